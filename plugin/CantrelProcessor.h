@@ -1,0 +1,90 @@
+#pragma once
+
+#include "model/Contour.h"
+#include "model/ParamTable.h"
+#include "model/Patch.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_audio_utils/juce_audio_utils.h>
+
+#include <atomic>
+
+/** The plug-in's audio processor: parameters, programs, host state, MIDI and the block loop. */
+class CantrelProcessor : public juce::AudioProcessor
+{
+public:
+    CantrelProcessor();
+    ~CantrelProcessor() override;
+
+    const juce::String getName() const override { return "Cantrel"; }
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+
+    double getTailLengthSeconds() const override { return 8.0; }
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int, const juce::String&) override {}
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    /** The current sound as a patch (every parameter but "volume" and "trim", which is the level). */
+    Cantrel::Patch capturePatch();
+
+    /** Makes a patch the current sound; keeps "volume", takes "trim" from the patch's level. */
+    void applyPatch (const Cantrel::Patch& patch);
+
+    /** Hands a whole contour to the audio thread. */
+    void setContour (const Cantrel::Contour& contour);
+
+    /** A copy of the contour last handed over. */
+    Cantrel::Contour getContour();
+
+    /** Sets a host parameter by table row, snapped to its range; a non-finite value means the default. */
+    void setParam (int index, float value);
+
+    /** Writes the patch name and the pending contour into the parameter state tree. */
+    void syncStateTree();
+
+    juce::AudioProcessorValueTreeState parameters;
+    juce::MidiKeyboardState keyboardState;
+    std::atomic<double> editorTempo { 120.0 };
+    std::atomic<int> voiceResetCount { 0 };
+    juce::String patchName;
+
+    /** Look-ahead of the output limiter in samples at a sample rate: what the host is told as latency. */
+    static int latencyForSampleRate (double sampleRate);
+
+private:
+    void readParameters();
+
+    Cantrel::ParamValues paramValues {};
+    double hostTempo = 120.0;
+    std::array<std::atomic<float>*, Cantrel::numParams> paramPointers {};
+
+    Cantrel::Contour pendingContour;
+    Cantrel::Contour audioContour;
+    juce::SpinLock contourLock;
+    std::atomic<bool> contourDirty { true };
+
+    bool sustainedNotes[128] {};
+    bool sustainDown = false;
+    int currentProgram = 0;
+    double sampleRate = 48000.0;
+    int lastVoiceReset = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CantrelProcessor)
+};
