@@ -1,5 +1,7 @@
 #include "model/Pitch.h"
 
+#include "model/PitchEditing.h"
+
 #include <algorithm>
 #include <iterator>
 #include <cmath>
@@ -159,6 +161,78 @@ void Pitch::scaleTime (float factor)
         regions[r].t0 = roundHalfAway (regions[r].t0 * factor);
         regions[r].t1 = roundHalfAway (regions[r].t1 * factor);
     }
+}
+
+void Pitch::applyShape (float start, float end, const Shape& shape, float length)
+{
+    constexpr float sampleMs = 15.0f;
+    constexpr float sampleSlackMs = 0.1f;
+
+    const float s = std::max (start, 0.0f);
+    const float e = std::min (end, length);
+    if (s >= e)
+        return;
+
+    const Pitch beforeStroke (*this);
+    float previous = s;
+
+    for (int i = 0;; ++i)
+    {
+        const float x = s + sampleMs * static_cast<float> (i);
+        if (x > e + sampleSlackMs)
+            break;
+        // The slack only absorbs rounding; a sample never lands beyond the span's end.
+        const float at = std::min (x, e);
+        paintNode (*this, previous, at, shape ((at - s) / (e - s)));
+        previous = at;
+    }
+
+    if (previous < e)
+    {
+        paintNode (*this, previous, e, shape (1.0f));
+        previous = e;
+    }
+
+    anchorSpan (*this, beforeStroke, s, previous, length);
+}
+
+void Pitch::scoop (float t, float depth, float width, float length)
+{
+    const float spanEnd = t + 0.4f * width;
+    const float base = bendAt (spanEnd);
+    applyShape (std::max (t - 0.6f * width, 0.0f), spanEnd,
+                [base, depth] (float u) {
+                    const float rest = 1.0f - u;
+                    return base + depth * (rest * rest * rest);
+                },
+                length);
+}
+
+namespace
+{
+/** The shape of a glide from a to rampEnd held until end, eased by ease(p). The position is
+    measured from the start the span is actually drawn from, so a start before 0 still glides
+    from a and reaches its depth at rampEnd. */
+template <typename Ease>
+Pitch::Shape glideShape (float base, float a, float rampEnd, float depth, float end, Ease ease)
+{
+    const float drawnFrom = std::max (a, 0.0f);
+    return [=] (float u) {
+        const float x = drawnFrom + (end - drawnFrom) * u;
+        const float p = std::min (1.0f, (x - a) / std::max (rampEnd - a, 1.0f));
+        return base + depth * ease (p);
+    };
+}
+} // namespace
+
+void Pitch::lift (float start, float rampEnd, float depth, float end)
+{
+    applyShape (start, end, glideShape (bendAt (start), start, rampEnd, depth, end, smoothStep), end);
+}
+
+void Pitch::fall (float start, float rampEnd, float depth, float end)
+{
+    applyShape (start, end, glideShape (bendAt (start), start, rampEnd, depth, end, [] (float p) { return p * p; }), end);
 }
 
 bool Pitch::operator== (const Pitch& o) const

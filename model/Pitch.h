@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 namespace Cantrel
@@ -59,6 +60,23 @@ public:
 
     /** Stretches nodes and regions in time; values, depths and rates stay. */
     void scaleTime (float factor);
+
+    /** A pitch shape: position u (0 at the start of its span, 1 at the end) to an absolute bend in cents. */
+    using Shape = std::function<float (float)>;
+
+    /** Draws a shape over start..end ms (cut to 0..length), sampled every 15 ms, then anchors the
+        curve 20 ms outside the span so that it keeps its old course there. An empty span does nothing. */
+    void applyShape (float start, float end, const Shape& shape, float length);
+
+    /** A scoop into the curve at time t: starts depth cents away and settles fast into the bend the
+        curve had at the end of the span, which runs from t - 0.6 width to t + 0.4 width. */
+    void scoop (float t, float depth, float width, float length);
+
+    /** A smooth glide by depth cents from start to rampEnd, held until end (also the length). */
+    void lift (float start, float rampEnd, float depth, float end);
+
+    /** An accelerating glide by depth cents from start to rampEnd, held until end (also the length). */
+    void fall (float start, float rampEnd, float depth, float end);
 
     bool operator== (const Pitch& o) const;
     bool operator!= (const Pitch& o) const { return ! (*this == o); }
