@@ -1,0 +1,154 @@
+#pragma once
+
+#include "engine/FormantSet.h"
+#include "engine/Lcg.h"
+#include "engine/Voice.h"
+#include "engine/VoiceDisplay.h"
+#include "model/Contour.h"
+#include "model/ParamTable.h"
+#include "model/Timeline.h"
+
+#include <cstdint>
+
+namespace Cantrel
+{
+
+/** The synthesiser that turns notes into sung sound: 24 voice slots of up to 16 singers each
+    running through the contour.
+
+    One fixed-size object (about a third of a megabyte): keep it inside its owner, never on an
+    audio thread's stack. After construction it allocates nothing, takes no locks and makes no
+    system calls. It is not thread-safe: every call, and the writes of bendTarget and tempo, come
+    from the one thread that runs the block loop. The same inputs in the same chunks give
+    bit-identical output.
+*/
+class ChoirEngine
+{
+public:
+    static constexpr int controlBlock = 128;     ///< samples per control update
+    static constexpr int maxTimelinePoints = 34;
+    static constexpr int singerBudget = 96;      ///< what new notes are limited to, engine-wide
+
+    ChoirEngine();
+
+    /** Takes a sample rate (Hz), stops every voice and rebuilds the timeline. */
+    void prepare (double newSampleRate);
+
+    /** Copies the 57 raw parameter values (table order); a value that is not finite becomes its
+        row's default. Rebuilds when the whole-ms length or the play mode changed. */
+    void setParameters (const ParamValues& values);
+
+    /** Copies a contour and rebuilds. */
+    void setContour (const Contour& newContour);
+
+    /** Rebuilds the timeline and the resolved points from the contour, "dur" and "mode". */
+    void rebuild();
+
+    /** The contour's effective spread, (1 - tight) x spread, at a contour time (ms). */
+    float spreadAt (float contourTime) const;
+
+    /** Contour time (ms) of a voice at an elapsed time (ms): a voice released in a looping mode
+        plays straight on to the end. */
+    float voiceContourTime (const Voice& voice, double elapsedMs) const;
+
+    /** Clears the first n samples (1..128) of both buffers and renders every voice into them. */
+    void renderChunk (float* left, float* right, int numSamples);
+
+    /** Stops every voice at once, without release. */
+    void silenceAll();
+
+    /** Fills the editor's snapshot of the voices. */
+    void fillDisplay (VoiceDisplay& display) const;
+
+    /** Starts a voice for a MIDI note (0..127) at a velocity (0..1). */
+    void noteOn (int note, float velocity);
+
+    /** Releases every held voice of a MIDI note, with the ending consonant. */
+    void noteOff (int note);
+
+    /** Releases every held voice. */
+    void allNotesOff();
+
+    /** The control update of a voice, every 128 of its samples. */
+    void updateVoiceControl (Voice& voice);
+
+    /** Adds n samples (1..128) of a voice into both buffers. */
+    void renderVoice (Voice& voice, float* left, float* right, int numSamples);
+
+    /** Raw value of a parameter by table row. */
+    float param (int index) const noexcept { return params[(size_t) index]; }
+
+    /** A choice or stepped parameter rounded to the nearest whole number (halves away from zero). */
+    int choiceParam (int index) const noexcept;
+
+    /** Number of singers over all active voices. */
+    int totalSingers() const noexcept;
+
+    // Sample-rate values.
+    double sampleRate = 48000.0;
+    float invSampleRate = 1.0f / 48000.0f;
+    float blockMs = 128000.0f / 48000.0f;  ///< ms per control block
+    float maxFreq = 21600.0f;              ///< every filter frequency is capped here
+    float slowCoef = 0.1f;                 ///< per-block coefficient of the 40 ms formant smoother
+    float fastCoef = 0.3f;                 ///< per-block coefficient of the 12 ms formant smoother
+
+    // Parameters and contour.
+    ParamValues params {};
+    Contour contour;
+    Timeline timeline;
+    int builtLength = -1;
+    int builtMode = -1;
+    bool dirty = true;
+    ResolvedPoint resolvedPoints[maxTimelinePoints];
+
+    // Engine-side sound tables.
+    FormantSet vowelSets[16];
+    ConsonantSet consonantSets[23];
+    FormantSet trillSet;
+    FormantSet rollSet;
+
+    // Voices and global state.
+    Voice voices[maxVoices];
+    int lastVoice = -1;                    ///< slot most recently started, or -1
+    VoiceRandom rngVoice { 22222u };
+    PhaseRandom rngPhase { 12345u };
+    AlternateRandom rngAlt { 777u };
+    std::int64_t clock = 0;                ///< samples rendered since construction
+    double lfoPhase = 0.0;                 ///< cycles of the speed LFO
+    double lastPosition = 0.0;             ///< elapsed ms of the most recent held voice
+    float bend = 0.0f;                     ///< semitones
+    float bendTarget = 0.0f;               ///< semitones, written by the processor
+    double tempo = 120.0;                  ///< bpm, written by the processor
+
+private:
+    void buildSoundTables();
+    void resolvePoints();
+    void resolveRests();
+    int focusVoice() const noexcept;
+
+    // Note allocation.
+    struct Section
+    {
+        int id;
+        int targetNote;
+        float formantOffset;
+        float balance;
+    };
+
+    int chooseSlot (int note) const noexcept;
+    int newestOtherHeld (int slot) const noexcept;
+    double startPosition (int slot) const noexcept;
+    void chooseAlternates (Voice& voice, int slot);
+    int buildSections (int note, Section* sections) const noexcept;
+    void voiceSingers (Voice& voice, int slot, int note, int onset);
+    void startSinger (Voice& voice, int j, int note, int onset, const Section* sections, int sectionCount, int perSection);
+    float sectionlessShift (int note, int j) const noexcept;
+    void setNoiseBand (Voice& voice, int consonant) noexcept;
+    void releaseVoice (Voice& voice);
+};
+
+/** Target note of an SATB section (0 bass .. 3 soprano) for a played note, or -1 when the
+    section does not sing it. */
+int sectionTargetNote (int section, int note) noexcept;
+
+} // namespace Cantrel

@@ -1,0 +1,509 @@
+#include "support/EngineHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace Cantrel;
+using Cantrel::Test::EngineHarness;
+
+namespace
+{
+int activeCount (ChoirEngine& e)
+{
+    int n = 0;
+    for (const auto& v : e.voices)
+        n += v.active ? 1 : 0;
+    return n;
+}
+
+// Makes slots active with the given singer counts, as if earlier notes held them.
+void occupy (ChoirEngine& e, int singers)
+{
+    for (int i = 0; i < maxVoices && singers > 0; ++i)
+    {
+        auto& v = e.voices[i];
+        v.active = true;
+        v.held = true;
+        v.note = 127 - i;
+        v.startClock = -1000000;
+        v.singerCount = std::min (singers, maxSingers);
+        singers -= v.singerCount;
+    }
+}
+
+int slotOfNote (ChoirEngine& e, int note)
+{
+    for (int i = 0; i < maxVoices; ++i)
+        if (e.voices[i].active && e.voices[i].note == note)
+            return i;
+    return -1;
+}
+} // namespace
+
+TEST (NoteAllocation, SlotChoiceFollowsTheRulesInOrder)
+{
+    EngineHarness h;
+    auto& e = *h;
+
+    // The same held key struck again takes its own slot.
+    e.noteOn (60, 1.0f);
+    e.noteOn (62, 1.0f);
+    e.noteOn (60, 0.5f);
+    EXPECT_EQ (activeCount (e), 2);
+    EXPECT_EQ (e.lastVoice, 0);
+
+    // Otherwise the first free slot.
+    e.voices[0].active = false;
+    e.noteOn (64, 1.0f);
+    EXPECT_EQ (e.lastVoice, 0);
+
+    // All slots busy: the quietest released voice, the earlier slot on equal levels.
+    for (int n = 0; n < maxVoices - 2; ++n)
+        e.noteOn (70 + n, 1.0f);
+    ASSERT_EQ (activeCount (e), maxVoices);
+    for (int slot : { 3, 7, 9 })
+        e.noteOff (e.voices[slot].note);
+    e.voices[3].level = 0.2f;
+    e.voices[7].level = 0.1f;
+    e.voices[9].level = 0.1f;
+    e.noteOn (20, 1.0f);
+    EXPECT_EQ (e.lastVoice, 7);
+}
+
+TEST (NoteAllocation, AllSlotsHeldTakesTheOldestAndKeepsItsPlaceWhenJoining)
+{
+    EngineHarness h;
+    auto& e = *h;
+    for (int n = 0; n < maxVoices; ++n)
+    {
+        e.noteOn (40 + n, 1.0f);
+        h.render (128);
+    }
+    // Equal starts go to the earlier slot; the oldest here is slot 5.
+    e.voices[5].startClock = -1;
+    e.voices[6].startClock = -1;
+    const double position = e.voices[5].elapsed;
+    e.voices[5].singers.phase[0] = 0.123456;
+
+    e.noteOn (100, 1.0f);
+    EXPECT_EQ (e.lastVoice, 5);
+    EXPECT_EQ (e.voices[5].note, 100);
+    EXPECT_DOUBLE_EQ (e.voices[5].elapsed, position);
+    EXPECT_NE (e.voices[5].singers.phase[0], 0.123456) << "re-voiced for the new note";
+}
+
+TEST (NoteAllocation, StartPosition)
+{
+    struct Case
+    {
+        const char* what;
+        int join;
+        float restart;
+        bool otherHeld;
+        double expected; // -1: the other voice's position, -2: the last held position
+    };
+    const Case cases[] = {
+        { "joins the running pass", 0, 1.0f, true, -1 },
+        { "own pass although another is held", 1, 0.0f, true, 0 },
+        { "restart from silence", 0, 1.0f, false, 0 },
+        { "continues where the last note was", 0, 0.0f, false, -2 },
+        { "own pass from silence", 1, 0.0f, false, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        EngineHarness h;
+        h.set (ParamIndex::join, (float) c.join);
+        h.set (ParamIndex::restart, c.restart);
+        auto& e = *h;
+
+        e.noteOn (60, 1.0f);
+        h.render (48000);
+        const double running = e.voices[0].elapsed;
+        ASSERT_GT (running, 500.0);
+        if (! c.otherHeld)
+            e.noteOff (60);
+        h.render (256);
+        const double last = e.lastPosition;
+
+        e.noteOn (67, 1.0f);
+        const double expected = c.expected == -1 ? e.voices[0].elapsed : c.expected == -2 ? last : c.expected;
+        EXPECT_DOUBLE_EQ (e.voices[e.lastVoice].elapsed, expected);
+    }
+}
+
+TEST (NoteAllocation, SpeedFromVelocityAndVariation)
+{
+    struct Case
+    {
+        float speed, velSpeed, speedVar, velocity;
+    };
+    const Case cases[] = {
+        { 1.0f, 0.5f, 0.0f, 1.0f },
+        { 1.0f, 0.5f, 0.0f, 0.0f },
+        { 2.0f, -1.0f, 0.0f, 0.75f },
+        { 1.0f, 0.0f, 1.0f, 0.5f },
+        { 0.5f, 0.5f, 0.2f, 0.3f },
+    };
+
+    for (const auto& c : cases)
+    {
+        EngineHarness h;
+        h.set (ParamIndex::speed, c.speed);
+        h.set (ParamIndex::velSpeed, c.velSpeed);
+        h.set (ParamIndex::speedVar, c.speedVar);
+        h->noteOn (60, c.velocity);
+
+        // The speed draw is the first draw of the voice generator.
+        VoiceRandom replay { 22222u };
+        const float u = replay.bipolar();
+        const float expected = c.speed * std::exp2 ((2.0f * c.velocity - 1.0f) * c.velSpeed) * std::exp2 (u * c.speedVar * 0.8f);
+        EXPECT_FLOAT_EQ (h->voices[0].speed, expected) << c.speed << " " << c.velSpeed << " " << c.speedVar << " " << c.velocity;
+        EXPECT_FLOAT_EQ (h->voices[0].gain, 0.4f + 0.6f * c.velocity);
+    }
+}
+
+TEST (NoteAllocation, AlternatesAreDrawnPerPointAndSharedWithinAChord)
+{
+    EngineHarness h;
+    auto& e = *h;
+    Contour c;
+    c.count = 4;
+    for (int i = 0; i < 4; ++i)
+        c.points[i].t = 500.0f * (float) i;
+    c.points[0].alt[0] = { 3, 0.3f };
+    c.points[0].alt[1] = { 8, 0.3f };
+    c.points[1].alt[0] = { 3, 0.0f };  // chance 0: no draw
+    c.points[2].alt[2] = { -1, 0.9f }; // no sound: no draw
+    c.points[3].alt[0] = { 10, 0.5f };
+    c.points[3].alt[2] = { 9, 0.5f };
+    e.setContour (c);
+
+    AlternateRandom replay { 777u };
+    const auto expectedChoices = [&] {
+        std::array<int, 4> choice {};
+        choice[0] = c.points[0].pickAlternate (replay.fraction());
+        choice[3] = c.points[3].pickAlternate (replay.fraction());
+        return choice;
+    };
+
+    e.noteOn (60, 1.0f);
+    const auto first = expectedChoices();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ (e.voices[0].altChoice[i], first[(size_t) i]) << "point " << i;
+
+    // 1919 samples later (less than 0.04 s at 48 kHz) the next note shares the choices...
+    h.render (1919);
+    e.noteOn (64, 1.0f);
+    EXPECT_TRUE (std::equal (std::begin (e.voices[0].altChoice), std::end (e.voices[0].altChoice), std::begin (e.voices[1].altChoice)));
+
+    // ... and one 0.05 s after that draws its own.
+    h.render (2400);
+    e.noteOn (67, 1.0f);
+    const auto third = expectedChoices();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ (e.voices[2].altChoice[i], third[(size_t) i]) << "point " << i;
+}
+
+TEST (NoteAllocation, SectionTargets)
+{
+    struct Case
+    {
+        int note;
+        int targets[4]; // bass, tenor, alto, soprano; -1 does not sing
+    };
+    const Case cases[] = {
+        { 20, { 24, -1, -1, -1 } }, { 30, { 30, -1, -1, -1 } }, { 36, { 36, 48, -1, -1 } },
+        { 40, { 52, 52, -1, -1 } }, { 48, { 48, 60, 60, 60 } }, { 60, { 48, 60, 60, 72 } },
+        { 64, { 52, 52, 64, 64 } }, { 72, { 60, 60, 60, 72 } }, { 76, { -1, 64, 64, 64 } },
+        { 84, { -1, -1, 72, 72 } }, { 90, { -1, -1, -1, 78 } }, { 96, { -1, -1, -1, -1 } },
+    };
+    for (const auto& c : cases)
+        for (int s = 0; s < 4; ++s)
+            EXPECT_EQ (sectionTargetNote (s, c.note), c.targets[s]) << "note " << c.note << " section " << s;
+}
+
+TEST (NoteAllocation, SectionEntry)
+{
+    struct Case
+    {
+        const char* what;
+        int note;
+        float balS;
+        std::vector<int> sections; // per singer
+    };
+    const Case cases[] = {
+        { "two sections", 40, 1.0f, { 0, 0, 0, 1, 1, 1 } },
+        { "four sections", 60, 1.0f, { 0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3 } },
+        { "sopranos off", 60, 0.0f, { 0, 0, 0, 1, 1, 1, 2, 2, 2 } },
+        { "no section sings: six without sections", 96, 1.0f, { -1, -1, -1, -1, -1, -1 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        EngineHarness h;
+        h.set (ParamIndex::choir, 0.0f);
+        h.set (ParamIndex::satbPer, 3.0f);
+        h.set (ParamIndex::balS, c.balS);
+        h->noteOn (c.note, 1.0f);
+        const auto& v = h->voices[0];
+        ASSERT_EQ (v.singerCount, (int) c.sections.size());
+        for (int j = 0; j < v.singerCount; ++j)
+        {
+            EXPECT_EQ (v.singers.section[j], c.sections[(size_t) j]) << "singer " << j;
+            const int s = c.sections[(size_t) j];
+            const float ratio = s < 0 ? 1.0f : std::exp2 ((float) (sectionTargetNote (s, c.note) - c.note) / 12.0f);
+            EXPECT_FLOAT_EQ (v.singers.pitchRatio[j], ratio);
+        }
+    }
+}
+
+TEST (NoteAllocation, SingerBudget)
+{
+    struct Case
+    {
+        const char* what;
+        int choir, singers, satbPer, note, others, expected;
+    };
+    const Case cases[] = {
+        { "SATB, room for all", 0, 6, 3, 60, 0, 12 },
+        { "SATB, four sections, 90 held", 0, 6, 3, 60, 90, 4 },
+        { "SATB, budget 8 gives two each", 0, 6, 3, 60, 88, 8 },
+        { "SATB, two sections, budget 0", 0, 6, 3, 40, 96, 2 },
+        { "SATB, budget overdrawn", 0, 6, 3, 60, 110, 4 },
+        { "SATB, per section 4", 0, 6, 4, 60, 0, 16 },
+        { "Auto, room for all", 1, 6, 3, 60, 0, 6 },
+        { "Auto, singers 6, budget 0", 1, 6, 3, 60, 96, 2 },
+        { "Auto, budget 3", 1, 6, 3, 60, 93, 3 },
+        { "Auto, one singer, budget 0", 1, 1, 3, 60, 96, 1 },
+        { "Men, budget overdrawn", 3, 8, 3, 60, 120, 2 },
+        { "SATB, no section sings", 0, 5, 3, 96, 0, 5 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        EngineHarness h;
+        h.set (ParamIndex::choir, (float) c.choir);
+        h.set (ParamIndex::singers, (float) c.singers);
+        h.set (ParamIndex::satbPer, (float) c.satbPer);
+        occupy (*h, c.others);
+        h->noteOn (c.note, 1.0f);
+        EXPECT_EQ (h->voices[h->lastVoice].singerCount, c.expected);
+    }
+}
+
+TEST (NoteAllocation, TwentyFourNotesOverTheBudgetStayInRange)
+{
+    EngineHarness h;
+    h.set (ParamIndex::choir, 0.0f);
+    h.set (ParamIndex::satbPer, 4.0f);
+    h.set (ParamIndex::onset, 7.0f);
+    for (int n = 0; n < maxVoices; ++n)
+        h->noteOn (48 + n, 1.0f);
+
+    // Six full voices use the budget; every later note still gets one singer per section.
+    EXPECT_EQ (h->totalSingers(), 6 * 16 + 18 * 4);
+    for (const auto& v : h->voices)
+    {
+        ASSERT_TRUE (v.active);
+        ASSERT_GE (v.singerCount, 1);
+        ASSERT_LE (v.singerCount, maxSingers);
+        for (int j = 0; j < v.singerCount; ++j)
+            ASSERT_TRUE (v.singers.section[j] >= 0 && v.singers.section[j] <= 3);
+    }
+    h.render (48000);
+    h->allNotesOff();
+    h.render (48000 * 3);
+    EXPECT_EQ (h->totalSingers(), 0);
+}
+
+TEST (NoteAllocation, ReStruckHeldNoteKeepsItsSingersAndPosition)
+{
+    for (int join : { 0, 1 })
+    {
+        SCOPED_TRACE (join);
+        EngineHarness h;
+        h.set (ParamIndex::join, (float) join);
+        h.set (ParamIndex::onset, 7.0f);
+        auto& e = *h;
+        e.noteOn (60, 1.0f);
+        h.render (24000);
+        auto& v = e.voices[0];
+        const double position = v.elapsed;
+        const double phase = v.singers.phase[2];
+        const int count = v.singerCount;
+        v.singers.noiseEnv[1] = 0.7f;
+        v.singers.consPhase[0] = consOnset;
+
+        e.noteOn (60, 0.8f);
+        EXPECT_EQ (activeCount (e), 1);
+        EXPECT_EQ (v.singerCount, count);
+        EXPECT_EQ (v.singers.phase[2], phase);
+        EXPECT_EQ (v.level, 1.0f);
+        EXPECT_DOUBLE_EQ (v.elapsed, join == 1 ? 0.0 : position);
+        for (int j = 0; j < count; ++j)
+        {
+            EXPECT_EQ (v.singers.consPhase[j], (int) consNone);
+            EXPECT_EQ (v.singers.consIndex[j], 0);
+            EXPECT_EQ (v.singers.consLength[j], 1.0f);
+            EXPECT_EQ (v.singers.noiseEnv[j], 0.0f) << "a re-struck note restarts its noise envelopes";
+        }
+    }
+}
+
+TEST (NoteAllocation, ReVoicedSlotCarriesNothingOfTheOldNote)
+{
+    EngineHarness h;
+    auto& e = *h;
+    for (int n = 0; n < maxVoices; ++n)
+        e.noteOn (40 + n, 1.0f);
+    e.noteOff (40);
+
+    auto& s = e.voices[0].singers;
+    for (int j = 0; j < maxSingers; ++j)
+    {
+        s.hitKind[j] = 5;
+        s.pendingHit[j] = 3;
+        s.hitPoint[j] = 2;
+        s.restKind[j] = 8;
+        s.fricAmount[j] = 1.0f;
+        s.fricLevel[j] = 0.5f;
+        s.trillDepth[j] = 0.9f;
+        s.consPhase[j] = consEnding;
+    }
+
+    e.noteOn (90, 1.0f);
+    ASSERT_EQ (e.lastVoice, 0);
+    for (int j = 0; j < e.voices[0].singerCount; ++j)
+    {
+        EXPECT_EQ (s.hitKind[j], -1);
+        EXPECT_EQ (s.pendingHit[j], -1);
+        EXPECT_EQ (s.hitPoint[j], -1);
+        EXPECT_EQ (s.restKind[j], -1);
+        EXPECT_EQ (s.fricAmount[j], 0.0f);
+        EXPECT_EQ (s.fricLevel[j], 0.0f);
+        EXPECT_EQ (s.trillDepth[j], 0.0f);
+        EXPECT_EQ (s.consPhase[j], (int) consNone);
+    }
+}
+
+TEST (NoteAllocation, FreshSingersHaveNoneMarkers)
+{
+    EngineHarness h;
+    for (const auto& v : h->voices)
+        for (int j = 0; j < maxSingers; ++j)
+        {
+            EXPECT_EQ (v.singers.restKind[j], -1);
+            EXPECT_EQ (v.singers.hitKind[j], -1);
+            EXPECT_EQ (v.singers.pendingHit[j], -1);
+            EXPECT_EQ (v.singers.hitPoint[j], -1);
+            EXPECT_EQ (v.singers.section[j], -1);
+        }
+}
+
+TEST (NoteAllocation, OnsetConsonantStartsEverySingerAfterItsDelay)
+{
+    EngineHarness h;
+    h.set (ParamIndex::onset, 7.0f); // S
+    h.set (ParamIndex::choir, 1.0f);
+    h->noteOn (60, 1.0f);
+    const auto& v = h->voices[0];
+    ASSERT_EQ (v.singerCount, 6);
+    const float s = h->consonantSets[7].durationMs;
+    for (int j = 0; j < v.singerCount; ++j)
+    {
+        EXPECT_EQ (v.singers.consPhase[j], (int) consOnset);
+        EXPECT_EQ (v.singers.consIndex[j], 7);
+        EXPECT_FLOAT_EQ (v.singers.consElapsed[j], -v.singers.delayMs[j]);
+        EXPECT_GE (v.singers.consLength[j], 0.8f * s);
+        EXPECT_LE (v.singers.consLength[j], 1.2f * s);
+        EXPECT_LE (v.singers.delaySamples[j], (int) (0.5f * 0.12f * 48000.0f));
+    }
+    EXPECT_GT (v.noiseComp, 0.0f) << "the voice's noise band is set for s";
+    EXPECT_NE (v.noiseBand[0].b0, 0.0f);
+}
+
+TEST (NoteAllocation, NoteOffAndEndingConsonants)
+{
+    struct Case
+    {
+        const char* what;
+        float coda, artic, sib;
+        bool consonant;
+    };
+    const Case cases[] = {
+        { "no ending", 0.0f, 0.8f, 1.0f, false },
+        { "m without articulation", 1.0f, 0.0f, 1.0f, false },
+        { "m", 1.0f, 0.8f, 1.0f, true },
+        { "s without sibilance", 3.0f, 0.8f, 0.0f, false },
+        { "s", 3.0f, 0.0f, 1.0f, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        EngineHarness h;
+        h.set (ParamIndex::coda, c.coda);
+        h.set (ParamIndex::artic, c.artic);
+        h.set (ParamIndex::sib, c.sib);
+        h->noteOn (60, 1.0f);
+        h->noteOff (61);
+        EXPECT_TRUE (h->voices[0].held);
+        h->noteOff (60);
+        const auto& v = h->voices[0];
+        EXPECT_FALSE (v.held);
+        EXPECT_TRUE (v.releasing);
+        if (! c.consonant)
+        {
+            EXPECT_EQ (v.releaseHoldMs, 0.0f);
+            EXPECT_EQ (v.singers.consPhase[0], (int) consNone);
+            continue;
+        }
+        const int k = codaConsonant (c.coda);
+        float longest = 0.0f;
+        for (int j = 0; j < v.singerCount; ++j)
+        {
+            EXPECT_EQ (v.singers.consPhase[j], (int) consEnding);
+            EXPECT_EQ (v.singers.consIndex[j], k);
+            EXPECT_LE (v.singers.consElapsed[j], 0.0f);
+            EXPECT_GE (v.singers.consElapsed[j], -60.0f);
+            longest = std::max (longest, v.singers.consLength[j] - v.singers.consElapsed[j]);
+        }
+        EXPECT_FLOAT_EQ (v.releaseHoldMs, h->consonantSets[k].hasNoiseBand ? longest : 0.8f * longest);
+    }
+}
+
+TEST (NoteAllocation, ReleaseInALoopingModePlaysOnToTheEnd)
+{
+    EngineHarness h;
+    h.set (ParamIndex::mode, 1.0f);
+    h.set (ParamIndex::dur, 1000.0f);
+    h->noteOn (60, 0.5f);
+    h.render (48000 * 3 / 2); // 1.5 s into a 1 s loop
+    auto& v = h->voices[0];
+    h->noteOff (60);
+    EXPECT_DOUBLE_EQ (v.releaseElapsed, v.elapsed);
+    EXPECT_FLOAT_EQ (v.releaseContourTime, h->timeline.contourTime (v.elapsed));
+    const float before = v.releaseContourTime;
+    EXPECT_FLOAT_EQ (h->voiceContourTime (v, v.elapsed + 100.0), std::min (before + 100.0f, h->timeline.length));
+    EXPECT_FLOAT_EQ (h->voiceContourTime (v, v.elapsed + 5000.0), h->timeline.length);
+}
+
+TEST (NoteAllocation, AllNotesOffReleasesEveryHeldVoice)
+{
+    EngineHarness h;
+    for (int n : { 60, 64, 67 })
+        h->noteOn (n, 1.0f);
+    h->noteOff (64);
+    h->allNotesOff();
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_FALSE (h->voices[i].held);
+        EXPECT_TRUE (h->voices[i].releasing);
+    }
+    EXPECT_EQ (slotOfNote (*h, 67), 2);
+}

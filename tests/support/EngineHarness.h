@@ -1,0 +1,67 @@
+#pragma once
+
+#include "engine/ChoirEngine.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+namespace Cantrel::Test
+{
+
+/** A choir engine on the heap (it is far too large for a stack) with the parameter values it was
+    last given, and helpers to change one value and to render in 128-sample chunks. */
+struct EngineHarness
+{
+    /** The engine is built in zeroed memory, so that two harnesses fed the same calls can be
+        compared byte for byte, padding included. */
+    EngineHarness() : storage (static_cast<ChoirEngine*> (::operator new (sizeof (ChoirEngine), std::align_val_t { alignof (ChoirEngine) })))
+    {
+        std::memset (static_cast<void*> (storage), 0, sizeof (ChoirEngine));
+        engine = new (storage) ChoirEngine();
+    }
+
+    ~EngineHarness()
+    {
+        engine->~ChoirEngine();
+        ::operator delete (storage, std::align_val_t { alignof (ChoirEngine) });
+    }
+
+    EngineHarness (const EngineHarness&) = delete;
+    EngineHarness& operator= (const EngineHarness&) = delete;
+
+    ChoirEngine& operator*() { return *engine; }
+    ChoirEngine* operator->() { return engine; }
+
+    /** Sets one parameter and hands all 57 values to the engine, as the processor does per block. */
+    void set (int index, float value)
+    {
+        values[(size_t) index] = value;
+        engine->setParameters (values);
+    }
+
+    /** Renders n samples in chunks of at most chunkSize; returns the left channel followed by the right. */
+    std::vector<float> render (int n, int chunkSize = ChoirEngine::controlBlock)
+    {
+        std::vector<float> out ((size_t) (2 * n));
+        float left[ChoirEngine::controlBlock], right[ChoirEngine::controlBlock];
+        for (int start = 0; start < n; start += chunkSize)
+        {
+            const int count = std::min (chunkSize, n - start);
+            engine->renderChunk (left, right, count);
+            std::copy (left, left + count, out.begin() + start);
+            std::copy (right, right + count, out.begin() + n + start);
+        }
+        return out;
+    }
+
+    ParamValues values = defaultParamValues();
+
+private:
+    ChoirEngine* storage;
+    ChoirEngine* engine;
+};
+
+} // namespace Cantrel::Test
