@@ -183,10 +183,7 @@ TEST (ChoirEngine, RestsCarryTheVowelTheyMoveTo)
         EXPECT_TRUE (sameSet (r.sound, h->resolvedPoints[c.carrier].sound));
         EXPECT_TRUE (sameSet (r.leanSound, h->resolvedPoints[c.carrier].leanSound));
         for (int i = 0; i < h->timeline.count; ++i)
-        {
-            if (h->resolvedPoints[i].rest < 0)
-                EXPECT_EQ (h->resolvedPoints[i].prevVoiced, -1);
-        }
+            EXPECT_TRUE (h->resolvedPoints[i].rest >= 0 || h->resolvedPoints[i].prevVoiced == -1) << i;
     }
 
     EngineHarness allRests;
