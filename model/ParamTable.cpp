@@ -1,7 +1,6 @@
 #include "model/ParamTable.h"
 
 #include <cmath>
-#include <cstdio>
 
 namespace Cantrel
 {
@@ -85,12 +84,9 @@ std::array<ParamSpec, numParams> buildTable()
 // Nearest integer, halves to the even neighbour (the default rounding mode).
 int nearestEven (float x) { return (int) std::nearbyint (x); }
 
-juce::String printf1 (const char* format, double v)
-{
-    char text[64];
-    std::snprintf (text, sizeof (text), format, v);
-    return juce::String::fromUTF8 (text);
-}
+// JUCE's number texts use the classic locale: a host that sets a decimal comma changes nothing.
+juce::String fixed (float value, int decimals) { return juce::String ((double) value, decimals); }
+juce::String general (float value) { return juce::String ((double) value); } // %g: 6 digits, no trailing zeros
 
 const juce::String plusMinus = juce::String::fromUTF8 ("\xc2\xb1");
 const juce::String times = juce::String::fromUTF8 ("\xc3\x97");
@@ -100,7 +96,7 @@ juce::String formatMs (float value)
     if (value >= 1000.0f)
     {
         const float seconds = value / 1000.0f;
-        return printf1 (value < 10000.0f ? "%.1f" : "%g", seconds) + " s";
+        return (value < 10000.0f ? fixed (seconds, 1) : general (seconds)) + " s";
     }
     return juce::String (nearestEven (value)) + " ms";
 }
@@ -109,21 +105,20 @@ juce::String formatByUnit (const juce::String& unit, float value)
 {
     if (unit == "%")    return juce::String (nearestEven (value * 100.0f)) + "%";
     if (unit == "soft") return juce::String (nearestEven ((value - 0.35f) * 2.0f * 100.0f)) + "%";
-    if (unit == "x")    return times + printf1 ("%.2f", value);
+    if (unit == "x")    return times + fixed (value, 2);
     if (unit == "ms")   return formatMs (value);
-    if (unit == "Hz")   return printf1 ("%.2f", value) + " Hz";
-    if (unit == "dB")   return (value > 0.05f ? "+" : "") + printf1 ("%.1f", value) + " dB";
+    if (unit == "Hz")   return fixed (value, 2) + " Hz";
+    if (unit == "dB")   return (value > 0.05f ? "+" : "") + fixed (value, 1) + " dB";
     if (unit == "ct")   return juce::String (nearestEven (value)) + " ct";
-    return printf1 ("%.2f", value);
+    return fixed (value, 2);
 }
 
 // The leading number of a text (sign, digits, point, exponent), or NaN when there is none.
 double leadingNumber (const juce::String& text)
 {
-    const auto s = text.trim();
-    const char* start = s.toRawUTF8();
-    char* end = nullptr;
-    const double v = std::strtod (start, &end);
+    const auto start = text.getCharPointer().findEndOfWhitespace();
+    auto end = start;
+    const double v = juce::CharacterFunctions::readDoubleValue (end); // classic locale, like the texts
     return end == start ? std::nan ("") : v;
 }
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
+#include <cstdlib>
 #include <set>
 #include <string>
 
@@ -436,4 +438,54 @@ TEST (ParamLayout, FloatParametersShowAndReadTextThroughTheTableFunctions)
     EXPECT_EQ (release->getText (release->getValueForText ("2.5 s"), 100), "2.5 s");
     auto* mode = params[ParamIndex::mode];
     EXPECT_EQ (mode->getText (mode->getValueForText ("Back and forth"), 100), "Back and forth");
+}
+
+namespace
+{
+/** Switches LC_NUMERIC to a locale whose decimal separator is a comma, as a host application
+    that calls setlocale may do, building the locale with localedef when it is not installed.
+    The previous numeric locale comes back on destruction. */
+class CommaDecimalLocale
+{
+public:
+    CommaDecimalLocale() : previous (std::setlocale (LC_NUMERIC, nullptr))
+    {
+        if (std::setlocale (LC_NUMERIC, "de_DE.UTF-8") == nullptr)
+        {
+            const auto dir = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("cantrel-test-locales");
+            const auto built = dir.getChildFile ("de_DE.utf8");
+            if (! built.isDirectory() && dir.createDirectory())
+            {
+                const auto command = "localedef -i de_DE -f UTF-8 '" + built.getFullPathName() + "' >/dev/null 2>&1";
+                [[maybe_unused]] const int status = std::system (command.toRawUTF8());
+            }
+            setenv ("LOCPATH", dir.getFullPathName().toRawUTF8(), 1);
+            std::setlocale (LC_NUMERIC, "de_DE.UTF-8");
+            unsetenv ("LOCPATH");
+        }
+        active = std::localeconv()->decimal_point[0] == ',';
+    }
+
+    ~CommaDecimalLocale() { std::setlocale (LC_NUMERIC, previous.c_str()); }
+
+    bool active = false;
+
+private:
+    std::string previous;
+};
+} // namespace
+
+TEST (ParamTable, TextsDoNotDependOnTheHostLocale)
+{
+    CommaDecimalLocale locale;
+    if (! locale.active)
+        GTEST_SKIP() << "no locale with a decimal comma could be set up";
+
+    EXPECT_EQ (utf8 (formatParamValue (ParamIndex::lfoRate, 0.15f)), "0.15 Hz");
+    EXPECT_EQ (utf8 (formatParamValue (ParamIndex::dur, 6000.0f)), "6.0 s");
+    EXPECT_EQ (utf8 (formatParamValue (ParamIndex::dur, 12500.0f)), "12.5 s");
+    EXPECT_EQ (utf8 (formatParamValue (ParamIndex::trim, 1.5f)), "+1.5 dB");
+    EXPECT_EQ (utf8 (formatParamValue (ParamIndex::speed, 1.0f)), u8"×1.00");
+    EXPECT_FLOAT_EQ (parseParamText (ParamIndex::dur, "1.5 s"), 1500.0f);
+    EXPECT_FLOAT_EQ (parseParamText (ParamIndex::lfoRate, "0.15 Hz"), 0.15f);
 }
