@@ -133,7 +133,9 @@ TEST (ParamTable, InvariantsOtherCodeReliesOn)
             ++steppedWithoutChoices;
         }
         if (spec.skewed)
+        {
             EXPECT_GT (spec.minimum, 0.0f);
+        }
         EXPECT_LE (spec.minimum, spec.defaultValue);
         EXPECT_LE (spec.defaultValue, spec.maximum);
     }
