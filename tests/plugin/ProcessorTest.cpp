@@ -68,8 +68,10 @@ TEST (Processor, CapturedPatchAppliedElsewhereGivesTheSameSoundAndKeepsTheVolume
     target.applyPatch (source.capturePatch());
 
     for (int i = 0; i < numParams; ++i)
+    {
         if (i != ParamIndex::volume)
             EXPECT_EQ (valueOf (target, i), valueOf (source, i)) << paramSpecs()[(size_t) i].id;
+    }
     EXPECT_FLOAT_EQ (valueOf (target, ParamIndex::volume), 0.3f);
     EXPECT_EQ (target.getContour(), sampleContour());
     EXPECT_EQ (target.getContour().text, "la lee loo");
@@ -119,8 +121,10 @@ TEST (Processor, ApplyResetsUnsetParametersAndTakesVolumeAndTrimApart)
     EXPECT_EQ (p.getContour(), Contour());
 
     for (int i = 0; i < numParams; ++i)
+    {
         if (i != ParamIndex::speed && i != ParamIndex::singers && i != ParamIndex::volume && i != ParamIndex::trim)
             EXPECT_FLOAT_EQ (valueOf (p, i), paramSpecs()[(size_t) i].defaultValue) << paramSpecs()[(size_t) i].id;
+    }
 }
 
 TEST (Processor, SetParamSnapsToTheRangeAndTellsTheHost)
