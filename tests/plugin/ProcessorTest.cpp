@@ -69,8 +69,9 @@ TEST (Processor, CapturedPatchAppliedElsewhereGivesTheSameSoundAndKeepsTheVolume
 
     for (int i = 0; i < numParams; ++i)
     {
-        if (i != ParamIndex::volume)
-            EXPECT_EQ (valueOf (target, i), valueOf (source, i)) << paramSpecs()[(size_t) i].id;
+        if (i == ParamIndex::volume)
+            continue;
+        EXPECT_EQ (valueOf (target, i), valueOf (source, i)) << paramSpecs()[(size_t) i].id;
     }
     EXPECT_FLOAT_EQ (valueOf (target, ParamIndex::volume), 0.3f);
     EXPECT_EQ (target.getContour(), sampleContour());
@@ -122,8 +123,9 @@ TEST (Processor, ApplyResetsUnsetParametersAndTakesVolumeAndTrimApart)
 
     for (int i = 0; i < numParams; ++i)
     {
-        if (i != ParamIndex::speed && i != ParamIndex::singers && i != ParamIndex::volume && i != ParamIndex::trim)
-            EXPECT_FLOAT_EQ (valueOf (p, i), paramSpecs()[(size_t) i].defaultValue) << paramSpecs()[(size_t) i].id;
+        if (i == ParamIndex::speed || i == ParamIndex::singers || i == ParamIndex::volume || i == ParamIndex::trim)
+            continue;
+        EXPECT_FLOAT_EQ (valueOf (p, i), paramSpecs()[(size_t) i].defaultValue) << paramSpecs()[(size_t) i].id;
     }
 }
 
