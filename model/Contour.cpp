@@ -41,6 +41,16 @@ void Contour::scaleTime (float factor)
     pitch.scaleTime (factor);
 }
 
+void Contour::copySoundFrom (const Contour& other)
+{
+    std::copy (other.points, other.points + maxPoints, points);
+    count = other.count;
+    loopStart = other.loopStart;
+    loopEnd = other.loopEnd;
+    grid = other.grid;
+    pitch = other.pitch;
+}
+
 bool Contour::operator== (const Contour& o) const
 {
     return count == o.count && loopStart == o.loopStart && loopEnd == o.loopEnd && grid == o.grid

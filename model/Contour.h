@@ -24,6 +24,10 @@ public:
     /** Stretches the contour in time (points and loop to whole ms, nodes to 0.1 ms). */
     void scaleTime (float factor);
 
+    /** Copies everything but the syllable text, without allocating: the audio thread's take-over,
+        which must never release the last reference to a string. */
+    void copySoundFrom (const Contour& other);
+
     /** Compares everything that affects the sound; the text and unused slots are ignored. */
     bool operator== (const Contour& o) const;
     bool operator!= (const Contour& o) const { return ! (*this == o); }

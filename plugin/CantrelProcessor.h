@@ -1,5 +1,11 @@
 #pragma once
 
+#include "engine/ChoirEngine.h"
+#include "engine/Echo.h"
+#include "engine/Ensemble.h"
+#include "engine/Limiter.h"
+#include "engine/Reverb.h"
+#include "engine/VoiceDisplay.h"
 #include "model/Contour.h"
 #include "model/ParamTable.h"
 #include "model/Patch.h"
@@ -20,7 +26,9 @@ public:
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void releaseResources() override {}
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
+    using juce::AudioProcessor::processBlockBypassed;
 
     double getTailLengthSeconds() const override { return 8.0; }
     bool acceptsMidi() const override { return true; }
@@ -59,6 +67,12 @@ public:
     /** Writes the patch name and the pending contour into the parameter state tree. */
     void syncStateTree();
 
+    /** Copies the latest voice snapshot; returns whether any voice is active. */
+    bool readVoiceDisplay (Cantrel::VoiceDisplay& out);
+
+    /** The effect of one MIDI message on the engine and the sustain state (audio thread). */
+    void handleMidiMessage (const juce::MidiMessage& message);
+
     juce::AudioProcessorValueTreeState parameters;
     juce::MidiKeyboardState keyboardState;
     std::atomic<double> editorTempo { 120.0 };
@@ -70,15 +84,34 @@ public:
 
 private:
     void readParameters();
+    void takeOverContour();
+    void readHostTempo();
+    void runOutputChain (float* left, float* right, int numSamples);
+    void refreshDisplay (int numSamples);
+    float outputGainTarget() const;
+    void releaseSustainedNotes();
+    float param (int index) const { return paramValues[(size_t) index]; }
 
+    Cantrel::ChoirEngine engine;
     Cantrel::ParamValues paramValues {};
+    Cantrel::Ensemble ensemble;
+    Cantrel::Echo echo;
+    Cantrel::Reverb reverb;
     double hostTempo = 120.0;
+    Cantrel::Limiter limiter;
     std::array<std::atomic<float>*, Cantrel::numParams> paramPointers {};
 
     Cantrel::Contour pendingContour;
     Cantrel::Contour audioContour;
     juce::SpinLock contourLock;
     std::atomic<bool> contourDirty { true };
+
+    Cantrel::VoiceDisplay display {};
+    juce::SpinLock displayLock;
+    int displayCountdown = 0;
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> outputGain;
+
+    bool prepared = false; // the effects have no delay storage before the first prepareToPlay
 
     bool sustainedNotes[128] {};
     bool sustainDown = false;
