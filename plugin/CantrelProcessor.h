@@ -61,6 +61,9 @@ public:
     /** A copy of the contour last handed over. */
     Cantrel::Contour getContour();
 
+    /** The audio thread's own copy of the contour; for tests, read on the thread that runs the blocks. */
+    const Cantrel::Contour& audioContourForTesting() const { return audioContour; }
+
     /** Sets a host parameter by table row, snapped to its range; a non-finite value means the default. */
     void setParam (int index, float value);
 

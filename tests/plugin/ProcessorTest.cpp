@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <atomic>
 #include <limits>
+#include <thread>
+#include <vector>
 
 using namespace Cantrel;
 
@@ -243,4 +246,98 @@ TEST (Processor, PreparationWithAnImpossibleRateKeepsThePreviousOne)
         p.prepareToPlay (bad, 256);
         EXPECT_EQ (p.getLatencySamples(), 144) << bad;
     }
+}
+
+namespace
+{
+/** Contour number k: every field it uses is derived from k, so a copy that mixes two contours
+    shows up as a field that disagrees with the others. */
+Contour numberedContour (int k)
+{
+    Contour c;
+    c.count = 1 + k % Contour::maxPoints;
+    for (int i = 0; i < Contour::maxPoints; ++i)
+    {
+        c.points[i].t = 10.0f * i;
+        c.points[i].snd = k % 16;
+        c.points[i].lvl = (float) k;
+    }
+    c.loopStart = (float) k;
+    c.loopEnd = (float) k + 1.0f;
+    c.grid = k % 7;
+    c.text = juce::String (k);
+    c.pitch.nodeCount = 1 + (k * 37) % Pitch::maxNodes;
+    for (int i = 0; i < Pitch::maxNodes; ++i)
+        c.pitch.nodes[i] = { (float) i, (float) k };
+    for (int r = 0; r < k % (Pitch::maxRegions + 1); ++r)
+        c.pitch.addRegion ({ 0.0f, 100.0f, (float) k, 5.0f });
+    return c;
+}
+
+/** Whether a contour is wholly contour number k for some k, or wholly the starting contour;
+    allocates nothing, so the audio side can run it between blocks. */
+bool isWhole (const Contour& c)
+{
+    const int k = (int) c.loopStart;
+    if (k == -1)
+        return c.count == 1 && c.loopEnd == -1.0f && c.pitch.nodeCount == 0 && c.pitch.regionCount == 0;
+
+    bool whole = k >= 0 && c.count == 1 + k % Contour::maxPoints && c.loopEnd == (float) k + 1.0f
+              && c.grid == k % 7 && c.pitch.nodeCount == 1 + (k * 37) % Pitch::maxNodes
+              && c.pitch.regionCount == k % (Pitch::maxRegions + 1);
+    for (int i = 0; whole && i < Contour::maxPoints; ++i)
+        whole = c.points[i].snd == k % 16 && c.points[i].lvl == (float) k;
+    for (int i = 0; whole && i < Pitch::maxNodes; ++i) // slots beyond the count travel with the copy too
+        whole = c.pitch.nodes[i].v == (float) k;
+    for (int r = 0; whole && r < c.pitch.regionCount; ++r)
+        whole = c.pitch.regions[r].depth == (float) k;
+    return whole;
+}
+} // namespace
+
+TEST (Processor, ContourHandOffUnderContentionIsWholeAndAllocationFree)
+{
+    auto mixed = numberedContour (5);
+    mixed.pitch = numberedContour (6).pitch;
+    ASSERT_TRUE (isWhole (numberedContour (5)) && isWhole (Contour()));
+    ASSERT_FALSE (isWhole (mixed)); // the check sees a copy that mixes two contours
+
+    CantrelProcessor p;
+    p.prepareToPlay (48000.0, 256);
+
+    constexpr int handOvers = 400;
+    std::atomic<bool> writing { true };
+    std::atomic<int> blocks { 0 }, tornBlocks { 0 };
+    std::atomic<size_t> audioAllocations { 0 }, audioFrees { 0 };
+
+    // The audio side checks its copy only where a real block would use it: right after a block.
+    std::thread audio ([&] {
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+        Cantrel::Test::AllocationCounter counter;
+        while (writing.load() || blocks.load() < 50)
+        {
+            p.processBlock (buffer, midi);
+            if (! isWhole (p.audioContourForTesting()))
+                ++tornBlocks;
+            ++blocks;
+        }
+        audioAllocations = counter.allocations();
+        audioFrees = counter.deallocations();
+    });
+
+    // This thread is the message thread: the one that hands contours over in the program.
+    std::vector<Contour> contours;
+    for (int k = 0; k < handOvers; ++k)
+        contours.push_back (numberedContour (k));
+    for (const auto& c : contours)
+        p.setContour (c);
+    writing = false;
+    audio.join();
+
+    EXPECT_EQ (tornBlocks.load(), 0);
+    EXPECT_EQ (audioAllocations.load(), 0u);
+    EXPECT_EQ (audioFrees.load(), 0u); // releasing the last reference to a text frees it
+    EXPECT_EQ (p.getContour(), contours.back());
+    EXPECT_EQ (p.getContour().text, contours.back().text);
 }
