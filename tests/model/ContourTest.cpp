@@ -221,3 +221,18 @@ TEST (Contour, MovedFromContourIsEmptyAndCanBeAssignedAgain)
     moved = assigned;
     EXPECT_EQ (moved, reference);
 }
+
+TEST (Contour, CopySoundFromTakesEverythingButTheTextWithoutTouchingTheHeap)
+{
+    const Contour source = richContour();
+    Contour target;
+    target.text = juce::String ("a line only this contour holds") + juce::String (42);
+    const juce::String targetText = target.text; // kept apart to compare after the copy
+
+    Cantrel::Test::AllocationCounter counter;
+    target.copySoundFrom (source);
+    EXPECT_EQ (counter.allocations(), 0u);
+    EXPECT_EQ (counter.deallocations(), 0u);
+    EXPECT_EQ (target, source);
+    EXPECT_EQ (target.text, targetText);
+}

@@ -340,4 +340,11 @@ TEST (Processor, ContourHandOffUnderContentionIsWholeAndAllocationFree)
     EXPECT_EQ (audioFrees.load(), 0u); // releasing the last reference to a text frees it
     EXPECT_EQ (p.getContour(), contours.back());
     EXPECT_EQ (p.getContour().text, contours.back().text);
+
+    // With the writer gone, the next block takes the last contour over (this thread is now the
+    // only one running blocks).
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    p.processBlock (buffer, midi);
+    EXPECT_EQ (p.audioContourForTesting(), contours.back());
 }
