@@ -274,14 +274,10 @@ Contour numberedContour (int k)
     return c;
 }
 
-/** Whether a contour is wholly contour number k for some k, or wholly the starting contour;
-    allocates nothing, so the audio side can run it between blocks. */
+/** Whether a contour is wholly contour number k for some k; allocates nothing, so the audio side can run it between blocks. */
 bool isWhole (const Contour& c)
 {
     const int k = (int) c.loopStart;
-    if (k == -1)
-        return c.count == 1 && c.loopEnd == -1.0f && c.pitch.nodeCount == 0 && c.pitch.regionCount == 0;
-
     bool whole = k >= 0 && c.count == 1 + k % Contour::maxPoints && c.loopEnd == (float) k + 1.0f
               && c.grid == k % 7 && c.pitch.nodeCount == 1 + (k * 37) % Pitch::maxNodes
               && c.pitch.regionCount == k % (Pitch::maxRegions + 1);
@@ -299,10 +295,11 @@ TEST (Processor, ContourHandOffUnderContentionIsWholeAndAllocationFree)
 {
     auto mixed = numberedContour (5);
     mixed.pitch = numberedContour (6).pitch;
-    ASSERT_TRUE (isWhole (numberedContour (5)) && isWhole (Contour()));
+    ASSERT_TRUE (isWhole (numberedContour (5)));
     ASSERT_FALSE (isWhole (mixed)); // the check sees a copy that mixes two contours
 
     CantrelProcessor p;
+    p.setContour (numberedContour (0)); // taken over by the preparation
     p.prepareToPlay (48000.0, 256);
 
     constexpr int handOvers = 400;
@@ -328,7 +325,7 @@ TEST (Processor, ContourHandOffUnderContentionIsWholeAndAllocationFree)
 
     // This thread is the message thread: the one that hands contours over in the program.
     std::vector<Contour> contours;
-    for (int k = 0; k < handOvers; ++k)
+    for (int k = 1; k <= handOvers; ++k)
         contours.push_back (numberedContour (k));
     for (const auto& c : contours)
         p.setContour (c);
