@@ -46,7 +46,7 @@ float roundTenth (float x)
 
 void paintNode (Pitch& curve, float fromTime, float time, float cents)
 {
-    const BendNode painted { std::max (roundTenth (time), 0.0f) + 0.0f, roundTenth (cents) };
+    const BendNode painted { std::max (roundTenth (time), 0.0f), roundTenth (cents) };
     const float crossedFrom = std::min (fromTime, painted.t) + sameTimeMs;
     const float crossedTo = std::max (fromTime, painted.t) - sameTimeMs;
 

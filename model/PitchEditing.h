@@ -5,10 +5,10 @@
 namespace Cantrel
 {
 
-/** The drawing operations every writer of bends shares (the pitch lane, the pitch shapes).
-    Times are contour milliseconds, values cents. Each operation builds its node list in a fresh
-    block and copies it over the curve's own storage, so the curve's block is never reallocated.
-    They allocate, so they belong on the message thread. */
+// The drawing operations every writer of bends shares (the pitch lane, the pitch shapes).
+// Times are contour milliseconds, values cents. Each operation builds its node list in a fresh
+// block and copies it over the curve's own storage, so the curve's block is never reallocated.
+// They allocate, so they belong on the message thread.
 
 /** Nearest tenth, halves away from zero; never gives a negative zero. */
 float roundTenth (float x);
