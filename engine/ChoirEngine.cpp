@@ -324,8 +324,12 @@ float ChoirEngine::voiceContourTime (const Voice& voice, double elapsedMs) const
 
 void ChoirEngine::renderChunk (float* left, float* right, int numSamples)
 {
-    const int n = std::clamp (numSamples, 0, controlBlock);
-    if (n == 0)
+    // A longer request is rendered as consecutive chunks rather than left half written.
+    for (; numSamples > controlBlock; numSamples -= controlBlock, left += controlBlock, right += controlBlock)
+        renderChunk (left, right, controlBlock);
+
+    const int n = numSamples;
+    if (n <= 0)
         return;
 
     std::fill (left, left + n, 0.0f);

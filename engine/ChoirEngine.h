@@ -51,7 +51,8 @@ public:
         plays straight on to the end. */
     float voiceContourTime (const Voice& voice, double elapsedMs) const;
 
-    /** Clears the first n samples (1..128) of both buffers and renders every voice into them. */
+    /** Clears the first n samples (1..128) of both buffers and renders every voice into them.
+        A longer n is rendered as consecutive 128-sample chunks. */
     void renderChunk (float* left, float* right, int numSamples);
 
     /** Stops every voice at once, without release. */

@@ -290,6 +290,13 @@ TEST (ChoirEngine, RenderWithoutVoicesIsSilentButTimeRuns)
 
     h->renderChunk (left, right, 28);
     EXPECT_EQ (h->clock, 128);
+
+    // More than a chunk at once is rendered as whole chunks, every sample cleared.
+    std::vector<float> longLeft (300, 1.0f), longRight (300, 1.0f);
+    h->renderChunk (longLeft.data(), longRight.data(), 300);
+    EXPECT_EQ (h->clock, 428);
+    EXPECT_EQ (*std::max_element (longLeft.begin(), longLeft.end()), 0.0f);
+    EXPECT_EQ (*std::max_element (longRight.begin(), longRight.end()), 0.0f);
 }
 
 TEST (ChoirEngine, VoicesAdvanceBySpeedAndLfo)
