@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <unistd.h>
 
 namespace Cantrel::Test
 {
@@ -16,7 +17,9 @@ class ScopedTempHome
 {
 public:
     ScopedTempHome()
-        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("cantrel-home", ""))
+        // The process id keeps tests that run side by side (ctest -j) out of each other's folders.
+        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
+                      .getNonexistentChildFile ("cantrel-home-" + juce::String (static_cast<int> (getpid())), ""))
     {
         folder.createDirectory();
         if (const char* old = std::getenv ("HOME"))
