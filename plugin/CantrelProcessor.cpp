@@ -1,5 +1,6 @@
 #include "plugin/CantrelProcessor.h"
 
+#include "model/FactoryPatches.h"
 #include "plugin/BlockSplitter.h"
 
 #include <cmath>
@@ -16,6 +17,8 @@ CantrelProcessor::CantrelProcessor()
 
     setLatencySamples (latencyForSampleRate (sampleRate));
     readParameters();
+
+    applyPatch (factoryPatches().front());
 }
 
 CantrelProcessor::~CantrelProcessor() = default;
@@ -260,14 +263,6 @@ juce::AudioProcessorEditor* CantrelProcessor::createEditor()
     return new juce::GenericAudioProcessorEditor (*this);
 }
 
-int CantrelProcessor::getNumPrograms() { return 1; }
-int CantrelProcessor::getCurrentProgram() { return currentProgram; }
-void CantrelProcessor::setCurrentProgram (int) {}
-const juce::String CantrelProcessor::getProgramName (int) { return {}; }
-
-void CantrelProcessor::getStateInformation (juce::MemoryBlock&) {}
-void CantrelProcessor::setStateInformation (const void*, int) {}
-
 bool CantrelProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
     return layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo();
@@ -293,7 +288,7 @@ void CantrelProcessor::setParam (int index, float value)
 Patch CantrelProcessor::capturePatch()
 {
     Patch patch;
-    patch.name = patchName;
+    patch.name = getPatchName();
     {
         const juce::SpinLock::ScopedLockType lock (contourLock);
         patch.contour = pendingContour;
@@ -323,7 +318,7 @@ void CantrelProcessor::applyPatch (const Patch& patch)
 
     setParam (ParamIndex::volume, volume);
     setParam (ParamIndex::trim, patch.level);
-    patchName = patch.name;
+    storePatchName (patch.name);
     {
         const juce::SpinLock::ScopedLockType lock (contourLock);
         pendingContour = patch.contour;
@@ -348,4 +343,3 @@ Contour CantrelProcessor::getContour()
     return pendingContour;
 }
 
-void CantrelProcessor::syncStateTree() {}

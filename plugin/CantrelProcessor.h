@@ -67,7 +67,8 @@ public:
     /** Sets a host parameter by table row, snapped to its range; a non-finite value means the default. */
     void setParam (int index, float value);
 
-    /** Writes the patch name and the pending contour into the parameter state tree. */
+    /** Writes the patch name and the pending contour into the parameter state tree and tells the
+        host that the plug-in's state changed. */
     void syncStateTree();
 
     /** Copies the latest voice snapshot; returns whether any voice is active. */
@@ -76,11 +77,16 @@ public:
     /** The effect of one MIDI message on the engine and the sustain state (audio thread). */
     void handleMidiMessage (const juce::MidiMessage& message);
 
+    /** The name of the current patch. Safe from any thread but the audio thread. */
+    juce::String getPatchName() const;
+
+    /** Renames the current patch (after saving it, say) and tells the host. */
+    void setPatchName (const juce::String& name);
+
     juce::AudioProcessorValueTreeState parameters;
     juce::MidiKeyboardState keyboardState;
     std::atomic<double> editorTempo { 120.0 };
     std::atomic<int> voiceResetCount { 0 };
-    juce::String patchName;
 
     /** Look-ahead of the output limiter in samples at a sample rate: what the host is told as latency. */
     static int latencyForSampleRate (double sampleRate);
@@ -118,9 +124,15 @@ private:
 
     bool sustainedNotes[128] {};
     bool sustainDown = false;
-    int currentProgram = 0;
+    std::atomic<int> currentProgram { 0 };
     double sampleRate = 48000.0;
     int lastVoiceReset = 0;
+
+    // Guards the parameter state tree and patchName against state calls that hosts make on
+    // threads other than the editor's; never taken by the audio thread.
+    mutable juce::CriticalSection stateLock;
+    juce::String patchName;
+    void storePatchName (const juce::String& name);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CantrelProcessor)
 };

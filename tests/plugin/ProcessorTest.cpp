@@ -65,7 +65,7 @@ TEST (Processor, CapturedPatchAppliedElsewhereGivesTheSameSoundAndKeepsTheVolume
     for (int i = 0; i < numParams; ++i)
         source.setParam (i, probeValue (i));
     source.setContour (sampleContour());
-    source.patchName = "Probe";
+    source.setPatchName ("Probe");
     target.setParam (ParamIndex::volume, 0.3f);
 
     target.applyPatch (source.capturePatch());
@@ -79,7 +79,7 @@ TEST (Processor, CapturedPatchAppliedElsewhereGivesTheSameSoundAndKeepsTheVolume
     EXPECT_FLOAT_EQ (valueOf (target, ParamIndex::volume), 0.3f);
     EXPECT_EQ (target.getContour(), sampleContour());
     EXPECT_EQ (target.getContour().text, "la lee loo");
-    EXPECT_EQ (target.patchName, "Probe");
+    EXPECT_EQ (target.getPatchName(), "Probe");
 }
 
 TEST (Processor, CaptureListsEveryParameterButVolumeAndTrimInOrder)
@@ -121,7 +121,7 @@ TEST (Processor, ApplyResetsUnsetParametersAndTakesVolumeAndTrimApart)
     EXPECT_EQ (valueOf (p, ParamIndex::singers), 5.0f);
     EXPECT_EQ (valueOf (p, ParamIndex::volume), volumeBefore);
     EXPECT_FLOAT_EQ (valueOf (p, ParamIndex::trim), 3.0f);
-    EXPECT_EQ (p.patchName, "Sparse");
+    EXPECT_EQ (p.getPatchName(), "Sparse");
     EXPECT_EQ (p.getContour(), Contour());
 
     for (int i = 0; i < numParams; ++i)

@@ -1,0 +1,215 @@
+// The processor's programs (the factory patches) and the state block the host saves and restores.
+
+#include "plugin/CantrelProcessor.h"
+
+#include "model/ContourXml.h"
+#include "model/FactoryPatches.h"
+
+#include <array>
+#include <cmath>
+#include <optional>
+
+using namespace Cantrel;
+
+namespace
+{
+
+const juce::Identifier stateType { "Cantrel" };
+const juce::Identifier contourType { "contour" };
+const juce::Identifier patchNameKey { "patchName" };
+const juce::Identifier paramType { "PARAM" }; // as the parameter state stores each parameter
+const juce::Identifier idKey { "id" };
+const juce::Identifier valueKey { "value" };
+
+/** Removes every "contour" child, so that a tree that arrived with several keeps none of them,
+    and appends the given one last. */
+void replaceContourChildren (juce::ValueTree& state, const juce::ValueTree& contour)
+{
+    for (int i = state.getNumChildren(); --i >= 0;)
+        if (state.getChild (i).hasType (contourType))
+            state.removeChild (i, nullptr);
+
+    state.appendChild (contour, nullptr);
+}
+
+/** A stored parameter value, or nothing when it is missing, not a number or not finite. */
+std::optional<double> readStoredNumber (const juce::var& stored)
+{
+    double value = 0.0;
+    if (stored.isString())
+    {
+        const auto text = stored.toString().trim();
+        auto p = text.getCharPointer();
+        value = juce::CharacterFunctions::readDoubleValue (p);
+        if (text.isEmpty() || ! p.isEmpty())
+            return std::nullopt;
+    }
+    else if (stored.isInt() || stored.isInt64() || stored.isDouble() || stored.isBool())
+    {
+        value = (double) stored;
+    }
+    else
+    {
+        return std::nullopt;
+    }
+
+    if (! std::isfinite (value))
+        return std::nullopt;
+    return value;
+}
+
+/** Gives a restored tree exactly one "PARAM" child per parameter, each with a legal value:
+    a missing, unreadable or non-finite value takes the parameter's default (what restoring would
+    give it anyway, but written into the tree so the next save holds every value), a value out of
+    range is clamped, and children naming no parameter or repeating one are dropped. */
+void completeParameters (juce::ValueTree& state)
+{
+    const auto& specs = paramSpecs();
+    std::array<bool, numParams> seen {};
+
+    for (int i = 0; i < state.getNumChildren();)
+    {
+        auto child = state.getChild (i);
+        if (! child.hasType (paramType))
+        {
+            ++i;
+            continue;
+        }
+
+        const int index = paramIndexForId (child.getProperty (idKey).toString());
+        if (index < 0 || seen[(size_t) index])
+        {
+            state.removeChild (i, nullptr);
+            continue;
+        }
+
+        seen[(size_t) index] = true;
+        const auto stored = readStoredNumber (child.getProperty (valueKey));
+        const auto& spec = specs[(size_t) index];
+        const float value = stored ? sanitiseParamValue (index, (float) juce::jlimit ((double) spec.minimum, (double) spec.maximum, *stored))
+                                   : spec.defaultValue;
+        child.setProperty (valueKey, (double) value, nullptr);
+        ++i;
+    }
+
+    for (int index = 0; index < numParams; ++index)
+    {
+        if (seen[(size_t) index])
+            continue;
+
+        juce::ValueTree child (paramType);
+        child.setProperty (idKey, specs[(size_t) index].id, nullptr);
+        child.setProperty (valueKey, (double) specs[(size_t) index].defaultValue, nullptr);
+        state.appendChild (child, nullptr);
+    }
+}
+
+} // namespace
+
+int CantrelProcessor::getNumPrograms()
+{
+    return (int) factoryPatches().size();
+}
+
+int CantrelProcessor::getCurrentProgram()
+{
+    return currentProgram;
+}
+
+void CantrelProcessor::setCurrentProgram (int index)
+{
+    const auto& list = factoryPatches();
+    if (! juce::isPositiveAndBelow (index, (int) list.size()))
+        return;
+
+    currentProgram = index;
+    applyPatch (list[(size_t) index]);
+    ++voiceResetCount;
+}
+
+const juce::String CantrelProcessor::getProgramName (int index)
+{
+    const auto& list = factoryPatches();
+    return juce::isPositiveAndBelow (index, (int) list.size()) ? list[(size_t) index].name : juce::String();
+}
+
+juce::String CantrelProcessor::getPatchName() const
+{
+    const juce::ScopedLock lock (stateLock);
+    return patchName;
+}
+
+void CantrelProcessor::storePatchName (const juce::String& name)
+{
+    const juce::ScopedLock lock (stateLock);
+    patchName = name;
+}
+
+void CantrelProcessor::setPatchName (const juce::String& name)
+{
+    storePatchName (name);
+    syncStateTree();
+}
+
+void CantrelProcessor::syncStateTree()
+{
+    const auto contourTree = writeContour (getContour());
+    {
+        const juce::ScopedLock lock (stateLock);
+        replaceContourChildren (parameters.state, contourTree);
+        parameters.state.setProperty (patchNameKey, patchName, nullptr);
+    }
+
+    // The contour and the name are no host parameters: without this the host would not know
+    // that the project has changed.
+    updateHostDisplay (ChangeDetails().withNonParameterStateChanged (true));
+}
+
+void CantrelProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    // The contour and name go into the copy rather than the live tree, so a host saving on its own
+    // thread never changes the editor's tree.
+    const auto contourTree = writeContour (getContour());
+    juce::ValueTree state;
+    juce::String name;
+    {
+        const juce::ScopedLock lock (stateLock);
+        state = parameters.copyState();
+        name = patchName;
+    }
+
+    replaceContourChildren (state, contourTree);
+    state.setProperty (patchNameKey, name, nullptr);
+
+    if (const auto xml = state.createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void CantrelProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    if (xml == nullptr || ! xml->hasTagName (stateType.toString()))
+        return;
+
+    // Everything is worked out on a private tree first; the live one is replaced in one step.
+    auto state = juce::ValueTree::fromXml (*xml);
+    const auto name = state.getProperty (patchNameKey).toString();
+    const auto storedContour = state.getChildWithName (contourType);
+    const Contour contour = storedContour.isValid() ? readContour (storedContour) : Contour();
+
+    completeParameters (state);
+    replaceContourChildren (state, writeContour (contour));
+    state.setProperty (patchNameKey, name, nullptr);
+
+    {
+        const juce::ScopedLock lock (stateLock);
+        parameters.replaceState (state);
+        patchName = name;
+    }
+    {
+        const juce::SpinLock::ScopedLockType lock (contourLock);
+        pendingContour = contour;
+        contourDirty = true;
+    }
+    ++voiceResetCount;
+}
