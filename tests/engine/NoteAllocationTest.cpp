@@ -507,3 +507,49 @@ TEST (NoteAllocation, AllNotesOffReleasesEveryHeldVoice)
     }
     EXPECT_EQ (slotOfNote (*h, 67), 2);
 }
+
+TEST (NoteAllocation, SingerDrawsComeInTheirFixedOrder)
+{
+    EngineHarness h;
+    h.set (ParamIndex::choir, 1.0f); // Auto
+    h.set (ParamIndex::singers, 1.0f);
+    h->noteOn (60, 1.0f);
+    const auto& s = h->voices[0].singers;
+    ASSERT_EQ (h->voices[0].singerCount, 1);
+
+    // One singer: no entry delay, spread, detune, depth, scoop direction, breath decay or entry
+    // draws, but the five pitch-variety draws are always taken.
+    VoiceRandom r { 22222u };
+    const float variety = h->param (ParamIndex::variety);
+    r.bipolar(); // speed
+    const float auto60 = std::log2 (1.16f); // clamp ((60 - 52) / 10) = 0.8 > frac (0.31)
+    EXPECT_FLOAT_EQ (s.formantScale[0], r.bipolar() * 0.03f * variety + auto60);
+    EXPECT_FLOAT_EQ (s.f1Offset[0], r.bipolar() * 0.06f * variety);
+    EXPECT_FLOAT_EQ (s.f2Offset[0], r.bipolar() * 0.05f * variety);
+    EXPECT_FLOAT_EQ (s.f3Offset[0], r.bipolar() * 0.04f * variety);
+    EXPECT_FLOAT_EQ (s.breathiness[0], 1.0f + r.bipolar() * 0.5f * variety);
+    EXPECT_EQ (s.detune[0], 0.0f);
+    EXPECT_EQ (s.vibDepthFactor[0], 1.0f);
+    EXPECT_FLOAT_EQ (s.vibDelay[0], (0.75f + r.unipolar() * 0.6f) * h->param (ParamIndex::vibDelay));
+    for (int k = 0; k < 5; ++k)
+        r.bipolar();
+    EXPECT_FLOAT_EQ (s.pitchVariety[0][0], 1.0f);
+    EXPECT_FLOAT_EQ (s.pitchVariety[4][0], 0.0f);
+    EXPECT_FLOAT_EQ (s.scoopNow[0], -(0.35f + r.unipolar() * 0.65f) * h->param (ParamIndex::scoop));
+    EXPECT_FLOAT_EQ (s.scoopTime[0], (0.6f + r.unipolar() * 0.8f) * h->param (ParamIndex::scoopTime));
+    if (r.unipolar() >= 0.2f)
+        r.unipolar();
+    EXPECT_EQ (s.onsetBreath[0], 1.0f);
+    EXPECT_FLOAT_EQ (s.breathRamp[0], 12.0f + r.unipolar() * 50.0f);
+    EXPECT_FLOAT_EQ (s.attackTime[0], (0.75f + r.unipolar() * 0.5f) * h->param (ParamIndex::attack));
+    EXPECT_FLOAT_EQ (s.leanRate[0], 0.8f + r.unipolar() * 0.4f);
+    EXPECT_EQ (h->rngVoice.state, r.state) << "no further draws";
+
+    // Phases and the noise seed: four phase draws per singer.
+    PhaseRandom p { 12345u };
+    EXPECT_EQ (s.phase[0], (double) p.fraction());
+    EXPECT_EQ (s.vibPhase[0], p.fraction());
+    EXPECT_EQ (s.leanPhase[0], p.fraction());
+    EXPECT_EQ (s.noiseState[0], (std::uint32_t) ((double) p.fraction() * 2000000000.0) + 1u);
+    EXPECT_EQ (h->rngPhase.state, p.state);
+}
