@@ -82,7 +82,7 @@ inline constexpr std::array<ExpectedParameter, 57> expectedParameters { {
 
 /** Settings under which every singer sings the played note itself, steadily: no sections (which
     would put basses an octave down), no detune, drift, vibrato, scoop, pitch variety or entry spread,
-    and no reverb or echo smearing the periods. The plain value is what an LV2 host sends; the text
+    no breath noise, and no reverb or echo smearing the periods. The plain value is what an LV2 host sends; the text
     is what a VST3 host types (a choice takes its item's name). */
 struct PlainSetting
 {
@@ -91,7 +91,7 @@ struct PlainSetting
     const char* text;
 };
 
-inline constexpr std::array<PlainSetting, 9> steadyUnisonSettings { {
+inline constexpr std::array<PlainSetting, 11> steadyUnisonSettings { {
     { "choir", 3.0f, "Men" },  // no SATB sections: every singer at the note's own pitch
     { "detune", 0.0f, "0" },
     { "drift", 0.0f, "0" },
@@ -99,6 +99,8 @@ inline constexpr std::array<PlainSetting, 9> steadyUnisonSettings { {
     { "scoop", 0.0f, "0" },
     { "pitchVar", 0.0f, "0" },
     { "onsetSpread", 0.0f, "0" },
+    { "breath", 0.0f, "0" },
+    { "breathOn", 0.0f, "0" },
     { "reverb", 0.0f, "0" },
     { "echoMix", 0.0f, "0" },
 } };

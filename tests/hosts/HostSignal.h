@@ -78,15 +78,17 @@ inline float maxDifference (const Stereo& a, const Stereo& b)
     return d;
 }
 
-/** Fundamental frequency of the mid (L+R) signal in Hz by the YIN difference function, searched
-    between minHz and maxHz; 0 when nothing periodic is found. YIN takes the first lag whose
-    normalised difference dips under the threshold, which keeps it off the octave-down lags that a
-    plain autocorrelation peak picker falls into on voiced sounds with strong formants. */
+/** Fundamental frequency of the mid (L+R) signal in Hz, searched between minHz and maxHz; 0 when
+    nothing periodic is found. It uses YIN's cumulative mean normalised difference d'(lag), which is
+    near 0 at every multiple of the period. The deepest dip gives a period P; the fundamental is the
+    shortest P / k whose dip is nearly as deep. Taking YIN's usual first dip under a fixed threshold
+    instead would land on a strong upper harmonic: formants make, say, the 4th harmonic dominate,
+    and then d' dips nearly as low at a quarter of the period. */
 inline double estimatePitch (const Stereo& s, double sampleRate, double minHz = 50.0, double maxHz = 1500.0)
 {
     const size_t n = s.size();
     const auto maxLag = (size_t) std::ceil (sampleRate / minHz);
-    const auto minLag = std::max<size_t> (2, (size_t) std::floor (sampleRate / maxHz));
+    const auto minLag = std::max<size_t> (3, (size_t) std::floor (sampleRate / maxHz));
     if (n < 2 * maxLag + 2)
         return 0.0;
 
@@ -94,9 +96,10 @@ inline double estimatePitch (const Stereo& s, double sampleRate, double minHz = 
     for (size_t i = 0; i < n; ++i)
         mid[i] = 0.5 * ((double) s.left[i] + (double) s.right[i]);
 
-    const size_t window = n - maxLag - 1;
-    std::vector<double> d (maxLag + 2, 0.0);
-    for (size_t lag = 1; lag <= maxLag + 1; ++lag)
+    const size_t window = n - maxLag - 2;
+    std::vector<double> cmnd (maxLag + 3, 1.0);
+    double running = 0.0;
+    for (size_t lag = 1; lag <= maxLag + 2; ++lag)
     {
         double sum = 0.0;
         for (size_t i = 0; i < window; ++i)
@@ -104,38 +107,47 @@ inline double estimatePitch (const Stereo& s, double sampleRate, double minHz = 
             const double diff = mid[i] - mid[i + lag];
             sum += diff * diff;
         }
-        d[lag] = sum;
+        running += sum;
+        cmnd[lag] = running > 0.0 ? sum * (double) lag / running : 1.0;
     }
 
-    // Cumulative mean normalised difference.
-    std::vector<double> cmnd (maxLag + 2, 1.0);
-    double running = 0.0;
-    for (size_t lag = 1; lag <= maxLag + 1; ++lag)
+    const auto dipNear = [&] (size_t centre)  // deepest lag within two samples of centre
     {
-        running += d[lag];
-        cmnd[lag] = running > 0.0 ? d[lag] * (double) lag / running : 1.0;
-    }
+        size_t best = std::max (minLag, centre - std::min<size_t> (centre, 2));
+        for (size_t lag = best; lag <= std::min (maxLag, centre + 2); ++lag)
+            if (cmnd[lag] < cmnd[best])
+                best = lag;
+        return best;
+    };
 
-    constexpr double threshold = 0.15;
-    size_t best = 0;
+    size_t period = minLag;
     for (size_t lag = minLag; lag <= maxLag; ++lag)
+        if (cmnd[lag] < cmnd[period])
+            period = lag;
+
+    constexpr double noiseLevel = 0.5;  // noise keeps d' near 1 at every lag
+    if (cmnd[period] > noiseLevel)
+        return 0.0;
+
+    // Deep enough: within half again of the deepest dip, plus a margin for jitter between periods.
+    const double deepEnough = 1.5 * cmnd[period] + 0.02;
+    for (size_t k = 8; k >= 2; --k)
     {
-        if (cmnd[lag] < threshold)
+        if (period / k < minLag)
+            continue;
+        const size_t candidate = dipNear ((period + k / 2) / k);
+        if (cmnd[candidate] <= deepEnough)
         {
-            while (lag + 1 <= maxLag && cmnd[lag + 1] < cmnd[lag])
-                ++lag;
-            best = lag;
+            period = candidate;
             break;
         }
     }
-    if (best == 0)
-        return 0.0;
 
     // Parabolic interpolation around the dip for a sub-sample period.
-    const double a = cmnd[best - 1], b = cmnd[best], c = cmnd[best + 1];
+    const double a = cmnd[period - 1], b = cmnd[period], c = cmnd[period + 1];
     const double denom = a - 2.0 * b + c;
     const double shift = denom != 0.0 ? 0.5 * (a - c) / denom : 0.0;
-    return sampleRate / ((double) best + std::clamp (shift, -0.5, 0.5));
+    return sampleRate / ((double) period + std::clamp (shift, -0.5, 0.5));
 }
 
 /** Interval between two frequencies in cents. */

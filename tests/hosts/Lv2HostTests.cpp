@@ -157,6 +157,31 @@ TEST_P (Lv2AtRate, SingsANoteAtItsPitch)
     EXPECT_NEAR (centsBetween (estimatePitch (steady, GetParam()), noteFrequency (57)), 0.0, 50.0);
 }
 
+TEST_P (Lv2AtRate, BendsWithThePitchWheel)
+{
+    Lv2Instance plugin (GetParam());
+    plugin.apply (steadyUnison());
+    plugin.midi (0, { 0xE0, 0x7F, 0x7F });  // wheel fully up: the default range of 2 semitones
+    const auto out = renderNote (plugin, 57, 2.0, 2.0);
+    SKIP_WHILE_SILENT (out);
+
+    const auto steady = out.slice ((size_t) GetParam(), (size_t) (0.5 * GetParam()));
+    EXPECT_NEAR (centsBetween (estimatePitch (steady, GetParam()), noteFrequency (57)), 200.0, 50.0);
+}
+
+TEST_P (Lv2AtRate, FollowsTheHostsVolume)
+{
+    Lv2Instance loud (GetParam()), muted (GetParam());
+    muted.setParameter ("volume", 0.0f);
+    const auto a = renderNote (loud, 60, 1.0, 1.0);
+    const auto b = renderNote (muted, 60, 1.0, 1.0);
+    SKIP_WHILE_SILENT (a);
+
+    // The output gain glides for 50 ms after a change; past that a volume of zero is silence.
+    EXPECT_LT (peak (b.slice ((size_t) (0.1 * GetParam()), b.size())), 1.0e-6f);
+    EXPECT_GT (peak (a.slice ((size_t) (0.1 * GetParam()), a.size())), 1.0e-3f);
+}
+
 TEST_P (Lv2AtRate, FallsSilentWithinItsTailAfterTheLastNote)
 {
     Lv2Instance plugin (GetParam());

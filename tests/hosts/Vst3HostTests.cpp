@@ -148,6 +148,32 @@ TEST (Vst3Sound, SingsANoteAtItsPitch)
     EXPECT_NEAR (centsBetween (estimatePitch (steady, 48000.0), noteFrequency (57)), 0.0, 50.0);  // half a semitone
 }
 
+TEST (Vst3Sound, BendsWithThePitchWheel)
+{
+    // VST3 has no MIDI pitch bend: the wrapper receives it as a controller parameter, a path of its own.
+    Vst3Plugin plugin (48000.0);
+    applySteadyUnison (plugin);
+    plugin.midi (0, juce::MidiMessage::pitchWheel (1, 16383));
+    const auto out = renderNote (plugin, 57, 2.0, 2.0);
+    SKIP_WHILE_SILENT (out);
+
+    const auto steady = out.slice (48000, 24000);
+    EXPECT_NEAR (centsBetween (estimatePitch (steady, 48000.0), noteFrequency (57)), 200.0, 50.0);
+}
+
+TEST (Vst3Sound, FollowsTheHostsVolume)
+{
+    Vst3Plugin loud (48000.0), muted (48000.0);
+    muted.setParameterText ("volume", "0");
+    const auto a = renderNote (loud, 60, 1.0, 1.0);
+    const auto b = renderNote (muted, 60, 1.0, 1.0);
+    SKIP_WHILE_SILENT (a);
+
+    // The output gain glides for 50 ms after a change; past that a volume of zero is silence.
+    EXPECT_LT (peak (b.slice (4800, b.size())), 1.0e-6f);
+    EXPECT_GT (peak (a.slice (4800, a.size())), 1.0e-3f);
+}
+
 TEST (Vst3Sound, FallsSilentWithinItsTailAfterTheLastNote)
 {
     Vst3Plugin plugin (48000.0);
