@@ -14,8 +14,12 @@ constexpr double twoPi = 6.283185307179586;
 
 float finiteOr (float value, float fallback) noexcept { return std::isfinite (value) ? value : fallback; }
 
+// Point values are held to the editor's ranges: a tightness of 10 would make the formant
+// smoother diverge, a negative lean or level would turn a bandwidth negative.
+float inRange (float value, float fallback, float lo, float hi) noexcept { return std::clamp (finiteOr (value, fallback), lo, hi); }
+
 // A contour from outside may hold anything a file or a caller put in it; the engine's copy never
-// lets a non-finite value reach a filter or an index.
+// lets a non-finite or out-of-range value reach a filter or an index.
 void sanitiseContour (Contour& c) noexcept
 {
     c.count = std::clamp (c.count, 1, Contour::maxPoints);
@@ -27,16 +31,16 @@ void sanitiseContour (Contour& c) noexcept
     {
         auto& p = c.points[i];
         p.t = finiteOr (p.t, fallback.t);
-        p.lvl = finiteOr (p.lvl, fallback.lvl);
-        p.spread = finiteOr (p.spread, fallback.spread);
-        p.consLen = finiteOr (p.consLen, fallback.consLen);
-        p.leanAmt = finiteOr (p.leanAmt, fallback.leanAmt);
-        p.vib = finiteOr (p.vib, fallback.vib);
-        p.breath = finiteOr (p.breath, fallback.breath);
-        p.bright = finiteOr (p.bright, fallback.bright);
-        p.tight = finiteOr (p.tight, fallback.tight);
+        p.lvl = inRange (p.lvl, fallback.lvl, 0.0f, 1.0f);
+        p.spread = inRange (p.spread, fallback.spread, 0.0f, 1.0f);
+        p.consLen = inRange (p.consLen, fallback.consLen, 0.25f, 4.0f);
+        p.leanAmt = inRange (p.leanAmt, fallback.leanAmt, 0.0f, 1.0f);
+        p.vib = inRange (p.vib, fallback.vib, 0.0f, 2.0f);
+        p.breath = inRange (p.breath, fallback.breath, 0.0f, 2.0f);
+        p.bright = inRange (p.bright, fallback.bright, 0.0f, 2.0f);
+        p.tight = inRange (p.tight, fallback.tight, 0.0f, 1.0f);
         for (auto& a : p.alt)
-            a.chance = finiteOr (a.chance, 0.0f);
+            a.chance = inRange (a.chance, 0.0f, 0.0f, 1.0f);
     }
 
     auto& lane = c.pitch;

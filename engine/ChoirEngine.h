@@ -76,6 +76,17 @@ public:
     /** Adds n samples (1..128) of a voice into both buffers. */
     void renderVoice (Voice& voice, float* left, float* right, int numSamples);
 
+    /** The control update of singer j of a voice for its base frequency in Hz (the voice's f0,
+        bent, times the singer's pitch ratio). */
+    void updateSinger (Voice& voice, int j, float baseFrequency);
+
+    /** Singer j's target sound at its contour time x (ms) with the lean value lambda (0..2), and
+        what the rests and consonants around it ask of the voicing, breath and noise. */
+    void singerTargets (Voice& voice, int j, float x, float lambda);
+
+    /** Lays the consonants of timeline points a (current) and b (next) over singer j's target. */
+    void planConsonants (Voice& voice, int j, float x, int a, int b, FormantSet& target);
+
     /** Raw value of a parameter by table row. */
     float param (int index) const noexcept { return params[(size_t) index]; }
 
@@ -146,6 +157,23 @@ private:
     float sectionlessShift (int note, int j) const noexcept;
     void setNoiseBand (Voice& voice, int consonant) noexcept;
     void releaseVoice (Voice& voice);
+
+    // Contour targets and consonants.
+    double singerElapsed (const Voice& voice, int j) const noexcept;
+    void pointSounds (const Voice& voice, int point, FormantSet& sound, FormantSet& lean, int& soundIndex) const noexcept;
+    void percussionHits (Voice& voice, int j, int point, float restLength) noexcept;
+    float consonantLength (int point, int consonant, float before) const noexcept;
+    bool consonantSungAfterPoint (int point, double elapsedMs) const noexcept;
+    void applyConsonant (SingerBank& s, int j, int consonant, bool approach, float progress,
+                         bool fromSilence, bool consonantOnRest, FormantSet& target) noexcept;
+
+    // Control update and rendering of the singers.
+    void applyNoteConsonant (SingerBank& s, int j) noexcept;
+    void updateTrillAndFry (SingerBank& s, int j, float f) noexcept;
+    void startPendingHit (SingerBank& s, int j, float f) noexcept;
+    void designSingerFilters (SingerBank& s, int j, float f, float beta, float laneFactor) noexcept;
+    void startPeriod (SingerBank& s, int j, double& phase) noexcept;
+    float walkCoef = 0.0f; ///< per-block coefficient of the singers' random walk
 };
 
 /** Target note of an SATB section (0 bass .. 3 soprano) for a played note, or -1 when the

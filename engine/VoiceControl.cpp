@@ -1,28 +1,432 @@
 #include "engine/ChoirEngine.h"
 
+#include "engine/FilterMath.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace Cantrel
 {
 
-// Placeholder control update: only the release timing and the singers' place in the contour, so
-// that voices free their slots and the display can follow them.
+namespace
+{
+constexpr float pi = 3.14159265358979f;
+constexpr float twoPi = 6.28318530717959f;
+
+float frac (float x) noexcept { return x - std::floor (x); }
+
+void setResonator (ResonatorBank& bank, int j, float frequency, float bandwidth, float sampleRate, float maxFreq) noexcept
+{
+    designResonator (bank.gain[j], bank.a1[j], bank.a2[j], frequency, bandwidth, sampleRate, maxFreq);
+}
+
+void setBandPass (BandPassBank& bank, int j, float centre, float width, float sampleRate, float maxFreq) noexcept
+{
+    designBandPass (bank.b0[j], bank.a1[j], bank.a2[j], centre, width, sampleRate, maxFreq);
+}
+
+void setIdentity (ResonatorBank& pole, ZeroBank& zero, int j) noexcept
+{
+    // A unit pass-through still shifts both filters' histories with the input, so switching the
+    // nasal on later starts from the recent signal rather than from stale values.
+    pole.gain[j] = 1.0f;
+    pole.a1[j] = pole.a2[j] = 0.0f;
+    zero.c0[j] = 1.0f;
+    zero.c1[j] = zero.c2[j] = 0.0f;
+}
+
+/** Weight and noise envelope of the note's onset or ending consonant at progress p. */
+struct NoteConsonant
+{
+    float weight = 0.0f, noise = 0.0f;
+};
+
+NoteConsonant onsetShape (float p, bool noiseBand) noexcept
+{
+    NoteConsonant c;
+    if (noiseBand)
+    {
+        c.noise = p >= 0.0f ? std::sin (pi * p) : 0.0f;
+        c.weight = p < 0.55f ? 1.0f : 1.0f - smooth ((p - 0.55f) / 0.45f);
+    }
+    else
+    {
+        c.weight = p <= 0.0f ? 1.0f : 1.0f - smooth (p);
+    }
+    return c;
+}
+
+NoteConsonant endingShape (float p, bool noiseBand) noexcept
+{
+    NoteConsonant c;
+    if (p <= 0.0f)
+        return c;
+    if (noiseBand)
+    {
+        c.weight = smooth (2.0f * p);
+        c.noise = p > 0.2f && p < 1.0f ? std::sin (pi * (p - 0.2f) / 0.8f) : 0.0f;
+    }
+    else
+    {
+        c.weight = smooth (p);
+    }
+    return c;
+}
+} // namespace
+
 void ChoirEngine::updateVoiceControl (Voice& voice)
 {
+    auto& s = voice.singers;
+    const int n = std::clamp (voice.singerCount, 0, maxSingers);
+    const int k = std::max (1, (n + 1) / 2); // a voice without singers must not divide by zero
+    const float fs = (float) sampleRate;
+
     if (voice.releasing && voice.releaseHoldMs > 0.0f)
         voice.releaseHoldMs -= blockMs;
 
     voice.releaseDecay = std::exp (-blockMs * 4.6f / std::max (10.0f, param (ParamIndex::release)) / 128.0f);
 
-    auto& s = voice.singers;
-    for (int j = 0; j < std::clamp (voice.singerCount, 0, maxSingers); ++j)
+    const float bendFactor = std::exp2 (bend / 12.0f);
+    voice.pulseGain = 0.16f * 0.8f * param (ParamIndex::oq)
+                    / (pi * std::max (1.0e-5f, voice.f0 * bendFactor / fs)) / std::sqrt ((float) k);
+
+    walkCoef = 1.0f - std::exp (-blockMs / 260.0f);
+
+    float brightSum = 0.0f, scaleSum = 0.0f, noiseLeft = 0.0f, noiseRight = 0.0f;
+    for (int j = 0; j < n; ++j)
     {
-        const double e = voice.elapsed - (double) (s.spreadPos[j] * voice.spreadNow * param (ParamIndex::spreadMs));
-        s.contourTime[j] = voiceContourTime (voice, e);
-        s.age[j] += blockMs;
+        updateSinger (voice, j, voice.f0 * bendFactor * s.pitchRatio[j]);
+        brightSum += s.shaped[j].bright;
+        scaleSum += std::exp2 (s.formantScale[j]);
+        if (s.side[j] != 1)
+            noiseLeft += s.noiseEnv[j];
+        if (s.side[j] != 0)
+            noiseRight += s.noiseEnv[j];
+    }
+
+    const float count = (float) std::max (n, 1);
+    voice.ringGain = param (ParamIndex::sing) * 1.6f * std::max (0.0f, brightSum / count);
+    const float m = scaleSum / count;
+    for (int side = 0; side < 2; ++side)
+    {
+        designResonator (voice.ringA[side], std::min (3350.0f * m, maxFreq), 250.0f, fs, maxFreq);
+        designResonator (voice.ringB[side], std::min (3900.0f * m, maxFreq), 300.0f, fs, maxFreq);
+        designBandPass (voice.ringBand[side], 2900.0f * m, 700.0f, fs, maxFreq);
+    }
+
+    int sounding = 0;
+    for (const auto& v : voices)
+        if (v.active && ! v.releasing)
+            ++sounding;
+    voice.voiceNorm += (1.0f / std::sqrt ((float) std::max (1, sounding)) - voice.voiceNorm) * 0.05f;
+
+    const float noiseScale = param (ParamIndex::sib) * 0.008f * voice.noiseComp * voice.voiceNorm;
+    voice.noiseGainL = noiseLeft / (float) k * noiseScale;
+    voice.noiseGainR = noiseRight / (float) k * noiseScale;
+}
+
+void ChoirEngine::updateSinger (Voice& voice, int j, float baseFrequency)
+{
+    auto& s = voice.singers;
+    const float fs = (float) sampleRate;
+    const float life = param (ParamIndex::life);
+    const float drift = param (ParamIndex::drift);
+
+    // Place in the contour: each singer runs behind its voice by up to the spread.
+    s.contourTime[j] = voiceContourTime (voice, singerElapsed (voice, j));
+
+    s.leanPhase[j] += blockMs / 1000.0f * param (ParamIndex::leanRate) * s.leanRate[j];
+    const float lambda = (0.5f - 0.5f * std::cos (twoPi * frac (s.leanPhase[j]))) * life;
+
+    s.walkCountdown[j] -= blockMs;
+    if (s.walkCountdown[j] <= 0.0f)
+    {
+        s.walkCountdown[j] = 250.0f + 700.0f * rngVoice.unipolar();
+        for (int w = 0; w < 4; ++w)
+            s.walkTarget[w][j] = rngVoice.bipolar();
+    }
+    for (int w = 0; w < 4; ++w)
+    {
+        s.walkMid[w][j] += (s.walkTarget[w][j] - s.walkMid[w][j]) * walkCoef;
+        s.walk[w][j] += (s.walkMid[w][j] - s.walk[w][j]) * walkCoef;
+    }
+
+    singerTargets (voice, j, s.contourTime[j], lambda);
+    auto& target = s.target[j];
+    target.logF1 += s.walk[2][j] * 0.035f * life + s.formantScale[j] + s.f1Offset[j];
+    target.logF2 += s.walk[3][j] * 0.045f * life + s.formantScale[j] + s.f2Offset[j];
+    target.logF3 += s.formantScale[j] + s.f3Offset[j];
+    target.logNasalZero += s.formantScale[j];
+
+    auto& middle = s.middle[j];
+    auto& current = s.current[j];
+    if (s.snap[j])
+    {
+        middle = current = target;
         s.snap[j] = false;
     }
+    else
+    {
+        const float c = slowCoef + (fastCoef - slowCoef) * s.tightness[j];
+        for (int i = 0; i < FormantSet::numValues; ++i)
+        {
+            middle[i] += (target[i] - middle[i]) * c;
+            current[i] += (middle[i] - current[i]) * c;
+        }
+    }
+
+    auto& shaped = s.shaped[j];
+    shaped = current;
+    applyNoteConsonant (s, j);
+
+    // Envelopes, from the singer's own start.
+    s.age[j] += blockMs;
+    const float t = s.age[j] - s.delayMs[j];
+    const float entered = t - s.entryDelay[j];
+    if (entered > 0.0f)
+    {
+        s.attackGain[j] = entered >= s.attackTime[j] ? 1.0f : smooth (entered / s.attackTime[j]);
+        const float c = 1.0f - std::exp (-blockMs * 3.0f / std::max (5.0f, s.scoopTime[j]));
+        s.scoopRemaining[j] -= s.scoopRemaining[j] * c;
+        s.scoopNow[j] += (s.scoopRemaining[j] - s.scoopNow[j]) * c;
+    }
+
+    s.vibPhase[j] += (1.0f + 0.05f * s.walk[0][j]) * s.vibRate[j] * blockMs / 1000.0f;
+    if (s.vibPhase[j] > 1000.0f)
+        s.vibPhase[j] -= 1000.0f;
+    const float vibDepth = std::max (0.0f, shaped.vib) * param (ParamIndex::vibDepth) * s.vibDepthFactor[j]
+                         * std::clamp ((t - s.vibDelay[j]) / 700.0f, 0.0f, 1.0f) * (1.0f + 0.25f * s.walk[1][j]);
+
+    float lane = 0.0f;
+    const auto& pitch = contour.pitch;
+    if (pitch.nodeCount > 0 || pitch.regionCount > 0)
+    {
+        const float u = s.contourTime[j] + s.pitchVariety[1][j];
+        lane = pitch.bendAt (u) * s.pitchVariety[0][j]
+             + pitch.vibratoAt (u, s.pitchVariety[2][j], s.pitchVariety[3][j], s.pitchVariety[4][j]);
+        lane = std::clamp (lane, -2400.0f, 2400.0f);
+    }
+
+    const float laneFactor = std::exp2 (lane / 1200.0f);
+    const float f = baseFrequency * laneFactor; // the sung pitch without vibrato, for the filters
+    const float jitter = rngVoice.bipolar();
+    s.pitchFactor[j] = (1.0f + jitter * 0.0007f * (drift + 0.3f))
+                     * std::exp2 ((std::cos (twoPi * frac (s.vibPhase[j])) * vibDepth + s.detune[j]
+                                   + drift * 14.0f * s.walk[0][j] + s.scoopNow[j] + lane) / 1200.0f);
+
+    float onset = 0.0f;
+    if (t > 0.0f)
+        onset = smooth (t / s.breathRamp[j])
+              * std::exp (-t / std::max (20.0f, s.breathDecayFactor[j] * param (ParamIndex::breathDecay)))
+              * s.onsetBreath[j];
+    const float breathParam = param (ParamIndex::breath);
+    const float beta = 0.3f * breathParam * breathParam * std::max (0.0f, shaped.breath) * s.breathiness[j]
+                     * (1.0f + 3.0f * param (ParamIndex::breathOn) * onset);
+
+    s.jitterAmt[j] = std::min (0.04f, 0.03f * s.glottalAttack[j] + 0.02f * beta);
+    s.oqVarAmt[j] = std::min (0.6f, 0.3f * beta);
+    s.shimmerAmt[j] = std::min (0.5f, 0.45f * s.glottalAttack[j] + 0.2f * beta);
+    s.baseOq[j] = std::min (0.86f, (1.0f + 0.18f * beta) * param (ParamIndex::oq));
+    s.flutterWalk[j] += (rngVoice.bipolar() - s.flutterWalk[j]) * 0.25f;
+    s.flutter[j] = 1.0f + std::min (0.12f * beta, 0.4f) * s.flutterWalk[j];
+
+    if (s.fricAmount[j] > 0.0f)
+        setBandPass (s.fricFilter, j, s.fricFreq[j], s.fricWidth[j], fs, maxFreq);
+    if (s.fricVoiced[j])
+    {
+        s.fricBase[j] = 0.0f;
+        s.fricPulse[j] = 1.0f / std::sqrt (0.4225f * s.baseOq[j]);
+    }
+    else if (s.fricLevel[j] < 0.00001f)
+    {
+        s.fricBase[j] = 1.0f;
+        s.fricPulse[j] = 0.0f;
+    }
+
+    updateTrillAndFry (s, j, f);
+    startPendingHit (s, j, f);
+    designSingerFilters (s, j, f, beta, laneFactor);
+}
+
+void ChoirEngine::applyNoteConsonant (SingerBank& s, int j) noexcept
+{
+    if (s.consPhase[j] == consNone)
+        return;
+
+    s.consElapsed[j] += blockMs;
+    const float p = s.consElapsed[j] / s.consLength[j];
+    const auto& cons = consonantSets[std::clamp (s.consIndex[j], 0, 22)];
+
+    NoteConsonant shape;
+    if (s.consPhase[j] == consOnset)
+    {
+        if (p >= 1.0f)
+            s.consPhase[j] = consNone;
+        else
+            shape = onsetShape (p, cons.hasNoiseBand);
+    }
+    else
+    {
+        shape = endingShape (p, cons.hasNoiseBand);
+    }
+
+    if (! cons.hasNoiseBand)
+        shape.weight *= param (ParamIndex::artic);
+
+    if (shape.weight > 0.0f)
+    {
+        auto& shaped = s.shaped[j];
+        for (int i = 0; i <= FormantSet::iLevel; ++i)
+        {
+            if (! cons.overrides[i])
+                continue;
+            const bool scaled = i == FormantSet::iLogF1 || i == FormantSet::iLogF2 || i == FormantSet::iLogF3
+                             || i == FormantSet::iLogNasalZero;
+            shaped[i] += (cons.values[i] + (scaled ? s.formantScale[j] : 0.0f) - shaped[i]) * shape.weight;
+        }
+    }
+    s.noiseEnv[j] = shape.noise;
+}
+
+void ChoirEngine::updateTrillAndFry (SingerBank& s, int j, float f) noexcept
+{
+    s.trillDepth[j] = 0.0f;
+    s.fryFactor[j] = 1.0f;
+    const int kind = s.restKind[j];
+    const float progress = s.restProgress[j];
+
+    if (kind == 8 || kind == 9)
+    {
+        const bool trill = kind == 8;
+        s.trillDepth[j] = (1.0f - smooth ((progress - 0.75f) * 4.0f)) * (trill ? 0.95f : 0.8f);
+        s.trillRate[j] = (0.9f + 0.2f * frac (s.spreadPos[j] * 7.31f + 0.2f)) * (trill ? 22.0f : 27.0f) / (float) sampleRate;
+    }
+    else if (kind == 10)
+    {
+        // The pitch drops to a 40 to 62 Hz creak and returns over the last 45% of the rest.
+        const float q = 1.0f - smooth ((progress - 0.55f) / 0.45f);
+        s.fryFactor[j] = std::pow (std::min (1.0f, (40.0f + 22.0f * frac (s.spreadPos[j] * 5.17f + 0.4f)) / std::max (1.0f, f)), q);
+        s.jitterAmt[j] = std::max (s.jitterAmt[j], 0.07f * q);
+        s.shimmerAmt[j] = std::max (s.shimmerAmt[j], 0.6f * q);
+        s.baseOq[j] *= 1.0f - 0.45f * q;
+    }
+}
+
+void ChoirEngine::startPendingHit (SingerBank& s, int j, float f) noexcept
+{
+    if (s.pendingHit[j] < 0)
+        return;
+
+    const float fs = (float) sampleRate;
+    s.hitKind[j] = s.pendingHit[j];
+    s.pendingHit[j] = -1;
+    // A random late start of up to 0.4 to 6.4 ms.
+    s.hitPos[j] = (int) (-((1.0f - s.hitTight[j]) * 6.0f + 0.4f) * rngVoice.unipolar() * 0.001f * fs);
+    s.hitGain[j] = std::pow (std::clamp (s.hitLevel[j], 0.0f, 1.2f), 1.5f) * s.balance[j];
+    s.hitPhase[j] = 0.0;
+    s.hitFilter.s1[j] = s.hitFilter.s2[j] = 0.0f;
+
+    const float d = std::max (10.0f, f);
+    switch (s.hitKind[j])
+    {
+        case 3: // click
+            s.hitFreq[j] = foldOctaves (d, 1100.0f, 2200.0f);
+            setBandPass (s.hitFilter, j, s.hitFreq[j], 110.0f, fs, maxFreq);
+            break;
+        case 4: // pop
+            s.hitFreq[j] = foldOctaves (d, 250.0f, 500.0f);
+            setBandPass (s.hitFilter, j, s.hitFreq[j], 70.0f, fs, maxFreq);
+            break;
+        case 5: // kick
+            s.hitFreq[j] = foldOctaves (d, 45.0f, 90.0f);
+            break;
+        case 6: // hat
+            setBandPass (s.hitFilter, j, 7500.0f, 5000.0f, fs, maxFreq);
+            break;
+        default: // snare
+            s.hitFreq[j] = foldOctaves (d, 150.0f, 300.0f);
+            setBandPass (s.hitFilter, j, 3000.0f, 2600.0f, fs, maxFreq);
+            break;
+    }
+}
+
+void ChoirEngine::designSingerFilters (SingerBank& s, int j, float f, float beta, float laneFactor) noexcept
+{
+    const float fs = (float) sampleRate;
+    const auto& shaped = s.shaped[j];
+
+    const float f1 = std::max (1.12f * f, std::exp2 (shaped.logF1));
+    const float f2 = std::max (f1 + 200.0f, std::exp2 (shaped.logF2));
+    const float f3 = std::max (f2 + 250.0f, std::exp2 (shaped.logF3));
+    const float v = std::clamp (shaped.level, 0.0f, 1.2f);
+
+    const float b1 = 0.08f * f + shaped.bw1 + 50.0f * beta + 40.0f * (1.0f - std::min (v, 1.0f));
+    const float b2 = 0.05f * f + shaped.bw2 + 30.0f * beta;
+    const float b3 = shaped.bw3;
+
+    setResonator (s.formant1, j, f1, b1, fs, maxFreq);
+    setResonator (s.formant2, j, f2, b2, fs, maxFreq);
+    setResonator (s.formant3, j, f3, b3, fs, maxFreq);
+
+    const float a = std::clamp (shaped.nasal, 0.0f, 1.0f);
+    const float pole = std::max (1.05f * f, 270.0f * std::exp2 (s.formantScale[j] / 2.0f));
+    const float zero = pole * std::pow (std::exp2 (shaped.logNasalZero) / pole, a);
+    const float zeroWidth = 100.0f * a + 100.0f;
+    s.nasalOn[j] = a > 0.002f;
+
+    const bool normalise = s.normForce[j] || s.normCounter[j] % 4 == 0;
+    s.normCounter[j] = (s.normCounter[j] + 1) % 4;
+
+    Resonator poleDesign, zeroDesign;
+    if (s.nasalOn[j] || normalise)
+    {
+        designResonator (poleDesign, pole, 100.0f, fs, maxFreq);
+        designResonator (zeroDesign, zero, zeroWidth, fs, maxFreq);
+    }
+
+    if (s.nasalOn[j])
+    {
+        s.nasalPole.gain[j] = poleDesign.gain;
+        s.nasalPole.a1[j] = poleDesign.a1;
+        s.nasalPole.a2[j] = poleDesign.a2;
+        const auto z = antiResonatorFrom (zeroDesign.gain, zeroDesign.a1, zeroDesign.a2);
+        s.antiResonator.c0[j] = z.c0;
+        s.antiResonator.c1[j] = z.c1;
+        s.antiResonator.c2[j] = z.c2;
+    }
+    else
+    {
+        setIdentity (s.nasalPole, s.antiResonator, j);
+    }
+
+    s.lowpassCoef[j] = lowpassCoefficient (std::exp2 (shaped.logLowpass), fs);
+
+    if (normalise)
+    {
+        // Loudness normaliser: the strongest of the first three harmonics through the chain.
+        float strongest = 0.0f;
+        for (int i = 1; i <= 3; ++i)
+        {
+            const auto at = ResponsePoint::at ((float) i * f, fs, maxFreq);
+            const float through = resonatorMagnitude (s.formant2.gain[j], s.formant2.a1[j], s.formant2.a2[j], at)
+                                * resonatorMagnitude (s.formant1.gain[j], s.formant1.a1[j], s.formant1.a2[j], at)
+                                * resonatorMagnitude (poleDesign.gain, poleDesign.a1, poleDesign.a2, at)
+                                / std::max (resonatorMagnitude (zeroDesign.gain, zeroDesign.a1, zeroDesign.a2, at), 1.0e-6f);
+            strongest = std::max (strongest, through);
+        }
+        const float upper = f > 250.0f ? std::pow (250.0f / f, 0.6f) : 1.0f;
+        const float g = std::pow (130.0f / std::max (40.0f, f), 0.25f) * std::min (1.0f, std::sqrt (6.0f / std::max (1.0e-6f, strongest)))
+                      * upper * (1.0f - 0.58f * a);
+        s.harmonicNorm[j] = s.normForce[j] ? g : s.harmonicNorm[j] + (g - s.harmonicNorm[j]) * 0.3f;
+        s.normForce[j] = false;
+    }
+
+    const float fry = s.fryFactor[j] < 1.0f ? 1.0f / std::sqrt (s.fryFactor[j]) : 1.0f;
+    s.voicedGain[j] = std::max (0.0f, shaped.voicing) * std::pow (v, 1.5f) * (1.0f + 0.17f * param (ParamIndex::life) * s.walk[1][j])
+                    * shaped.gain * s.harmonicNorm[j] * s.attackGain[j] * s.flutter[j] * s.balance[j]
+                    / (laneFactor * s.pitchRatio[j]) * s.voicingGate[j] * (1.0f + 0.35f * s.glottalAttack[j]) * fry;
+    s.aspirationGain[j] = std::max (0.0f, shaped.aspiration) * 0.12f * shaped.gain * s.voicingGate[j]
+                        + s.breathNoise[j] * 0.025f * s.attackGain[j] * s.balance[j];
 }
 
 } // namespace Cantrel

@@ -45,6 +45,9 @@ struct EngineHarness
     /** Renders n samples in chunks of at most chunkSize; returns the left channel followed by the right. */
     std::vector<float> render (int n, int chunkSize = ChoirEngine::controlBlock)
     {
+        // Silent rests sink filter states into subnormal numbers; the processor flushes them, and
+        // so does every off-line render.
+        juce::ScopedNoDenormals noDenormals;
         std::vector<float> out ((size_t) (2 * n));
         float left[ChoirEngine::controlBlock], right[ChoirEngine::controlBlock];
         for (int start = 0; start < n; start += chunkSize)

@@ -1,0 +1,152 @@
+#include "support/EngineHarness.h"
+#include "support/SignalMeasures.h"
+
+#include "model/PhoneticTables.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace Cantrel;
+using Cantrel::Test::EngineHarness;
+
+namespace
+{
+constexpr double fs = 48000.0;
+
+double cents (double ratio) { return 1200.0 * std::log2 (ratio); }
+
+/** One plain singer: no SATB, no vibrato, drift, scoop or breath, no movement or variety. */
+void plainSinger (EngineHarness& e, float choir = 3.0f)
+{
+    e.set (ParamIndex::choir, choir); // Men: no formant shift
+    e.set (ParamIndex::singers, 1.0f);
+    e.set (ParamIndex::vibDepth, 0.0f);
+    e.set (ParamIndex::drift, 0.0f);
+    e.set (ParamIndex::scoop, 0.0f);
+    e.set (ParamIndex::breath, 0.0f);
+    e.set (ParamIndex::life, 0.0f);
+    e.set (ParamIndex::variety, 0.0f);
+}
+
+void setVowel (EngineHarness& e, int vowel)
+{
+    Contour c;
+    c.points[0].snd = vowel;
+    c.points[0].leanAmt = 0.0f;
+    e->setContour (c);
+}
+
+/** The frequency (Hz) a resonator design was made for, read back from its coefficients. */
+float resonatorFrequency (const ResonatorBank& bank, int j)
+{
+    const double r = std::sqrt (-(double) bank.a2[j]);
+    return (float) (std::acos ((double) bank.a1[j] / (2.0 * r)) * fs / (2.0 * 3.141592653589793));
+}
+
+/** The oscillator's mean frequency over the next n samples, from its phase (rendered sample by
+    sample so that every period is counted). */
+double oscillatorFrequency (EngineHarness& e, int n)
+{
+    const auto& s = e->voices[0].singers;
+    double travelled = 0.0;
+    for (int i = 0; i < n; ++i)
+    {
+        const double before = s.phase[0];
+        e.render (1, 1);
+        double step = s.phase[0] - before;
+        if (step < 0.0)
+            step += 1.0;
+        travelled += step;
+    }
+    return travelled / n * fs;
+}
+} // namespace
+
+TEST (VoiceControl, SungPitchMatchesTheNoteInEveryControlBlock)
+{
+    EngineHarness e;
+    plainSinger (e, 1.0f);
+    e->noteOn (69, 1.0f);
+    ASSERT_EQ (e->voices[0].singerCount, 1);
+
+    // The only pitch movement left is the per-block jitter of 0.0007 x 0.3 (0.36 cent at most).
+    for (int block = 0; block < 40; ++block)
+        EXPECT_NEAR (cents (oscillatorFrequency (e, 128) / 440.0), 0.0, 0.4) << "block " << block;
+
+    // The audio agrees: autocorrelation over half a second (its interpolation is good to ~0.2 cent).
+    const auto out = e.render (24000);
+    EXPECT_NEAR (cents (Cantrel::Test::pitchHz (out.data(), 24000, fs, 200.0, 1000.0) / 440.0), 0.0, 1.0);
+}
+
+TEST (VoiceControl, FullPitchWheelRaisesByTheBendRange)
+{
+    EngineHarness e;
+    plainSinger (e, 1.0f);
+    e->noteOn (69, 1.0f);
+    e->bendTarget = 2.0f * 8191.0f / 8192.0f; // wheel at 16383 with "bendRange" 2
+    e.render (48000);                           // the bend glides in by half per chunk
+    const double expected = 2.0 * 8191.0 / 8192.0 * 100.0;
+    EXPECT_NEAR (cents (oscillatorFrequency (e, 4800) / 440.0), expected, 0.4);
+}
+
+struct FormantCase
+{
+    int vowel, note;
+    float f1, f2, f3; ///< expected design frequencies; 0 = the floor from the note or the formant below
+};
+
+TEST (VoiceControl, SustainedVowelFormantsAreTheTableValuesWithTheirFloors)
+{
+    const FormantCase cases[] = {
+        { 6, 48, 730, 1100, 2550 },  // ah, low note: the table
+        { 10, 60, 300, 2150, 2900 }, // ee
+        { 3, 81, 0, 0, 2300 },       // oo at 880 Hz: F1 floor 1.12 f, F2 floor F1 + 200
+        { 10, 100, 0, 0, 0 },        // ee at 2637 Hz: all three floors
+    };
+    for (const auto& c : cases)
+    {
+        EngineHarness e;
+        plainSinger (e);
+        setVowel (e, c.vowel);
+        e->noteOn (c.note, 1.0f);
+        e.render (24000);
+
+        const auto& s = e->voices[0].singers;
+        const float f = 440.0f * std::exp2 ((c.note - 69) / 12.0f);
+        const float f1 = c.f1 > 0 ? c.f1 : 1.12f * f;
+        const float f2 = c.f2 > 0 ? c.f2 : f1 + 200.0f;
+        const float f3 = c.f3 > 0 ? c.f3 : f2 + 250.0f;
+        // Float coefficients carry the frequency to about 0.05 %.
+        EXPECT_NEAR (resonatorFrequency (s.formant1, 0), f1, 0.0005f * f1) << c.vowel << " @ " << c.note;
+        EXPECT_NEAR (resonatorFrequency (s.formant2, 0), f2, 0.0005f * f2) << c.vowel << " @ " << c.note;
+        EXPECT_NEAR (resonatorFrequency (s.formant3, 0), f3, 0.0005f * f3) << c.vowel << " @ " << c.note;
+
+        // The log2 targets themselves are the table's.
+        const auto& row = vowelSpec (c.vowel);
+        EXPECT_NEAR (std::exp2 (s.target[0].logF1), row.f1, 0.01f * row.f1);
+        EXPECT_NEAR (std::exp2 (s.target[0].logF2), row.f2, 0.01f * row.f2);
+    }
+}
+
+TEST (VoiceControl, ReleaseFallsFortyDecibelsOverTheReleaseTimeAndThenIsSilent)
+{
+    EngineHarness e;
+    e.set (ParamIndex::release, 200.0f);
+    e->noteOn (60, 1.0f);
+    e.render (24000);
+    e->noteOff (60);
+
+    const auto& v = e->voices[0];
+    e.render (9600); // 200 ms
+    EXPECT_NEAR (20.0 * std::log10 (v.level), -40.0, 0.5);
+
+    // -80 dB after twice the release time frees the slot, within a block.
+    e.render (9600 - 256);
+    EXPECT_TRUE (v.active);
+    e.render (512);
+    EXPECT_FALSE (v.active);
+
+    const auto after = e.render (4800);
+    EXPECT_EQ (Cantrel::Test::peak (after.data(), (int) after.size()), 0.0f);
+}

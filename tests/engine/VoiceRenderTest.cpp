@@ -1,0 +1,276 @@
+#include "support/AllocationCounter.h"
+#include "support/EngineHarness.h"
+#include "support/SignalMeasures.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <initializer_list>
+#include <limits>
+#include <string>
+#include <vector>
+
+using namespace Cantrel;
+using Cantrel::Test::EngineHarness;
+
+namespace
+{
+Point point (float t, int snd, int cons = 0, int rest = -1, int rep = 0)
+{
+    Point p;
+    p.t = t;
+    p.snd = snd;
+    p.cons = cons;
+    p.rest = rest;
+    p.rep = rep;
+    return p;
+}
+
+void setPoints (EngineHarness& e, std::initializer_list<Point> points)
+{
+    Contour c;
+    c.count = 0;
+    for (const auto& p : points)
+        c.points[c.count++] = p;
+    e->setContour (c);
+}
+
+/** A note event at a sample position: note on (velocity above 0) or note off. */
+struct NoteEvent
+{
+    int sample, note;
+    float velocity;
+};
+
+/** A short fixed phrase: its set-up, its notes and the chunk size it is rendered in. */
+struct Phrase
+{
+    const char* name;
+    std::function<void (EngineHarness&)> setUp;
+    std::vector<NoteEvent> notes;
+    int chunk;
+};
+
+const std::vector<Phrase>& phrases()
+{
+    static const std::vector<Phrase> list {
+        { "syllables",
+          [] (EngineHarness& e)
+          {
+              e.set (ParamIndex::onset, 7.0f); // S
+              e.set (ParamIndex::coda, 1.0f);  // M
+              e.set (ParamIndex::release, 60.0f);
+              e.set (ParamIndex::dur, 500.0f);
+              setPoints (e, { point (0, 6), point (90, 10, 1), point (170, 6, 0, 1), point (210, 4, 9),
+                              point (280, 11, 7), point (330, 3, 17) });
+          },
+          { { 0, 57, 0.8f }, { 16000, 57, 0.0f } },
+          128 },
+        { "mouth sounds",
+          [] (EngineHarness& e)
+          {
+              e->tempo = 140.0;
+              e.set (ParamIndex::dur, 500.0f);
+              setPoints (e, { point (0, 6, 0, 3, 4), point (120, 6, 0, 7, 6), point (200, 6, 0, 8),
+                              point (280, 6, 0, 10), point (360, 7, 12), point (400, 6, 0, 5, 0) });
+          },
+          { { 0, 60, 1.0f }, { 400, 64, 0.6f } },
+          128 },
+        { "chord, lane and wheel",
+          [] (EngineHarness& e)
+          {
+              Contour c;
+              c.points[0] = point (0, 6);
+              c.points[1] = point (250, 9, 3);
+              c.count = 2;
+              c.pitch.nodes[0] = { 0.0f, -50.0f };
+              c.pitch.nodes[1] = { 200.0f, 30.0f };
+              c.pitch.nodeCount = 2;
+              c.pitch.addRegion ({ 100.0f, 400.0f, 40.0f, 6.0f });
+              e->setContour (c);
+              e->bendTarget = 0.7f;
+          },
+          { { 0, 48, 0.9f }, { 0, 64, 0.7f }, { 3000, 67, 0.5f }, { 12000, 64, 0.0f } },
+          37 },
+    };
+    return list;
+}
+
+constexpr int phraseLength = 19200; // 0.4 s at 48 kHz
+
+/** Renders a phrase in its chunks, cut at its note events; left channel, then right. */
+std::vector<float> renderPhrase (const Phrase& phrase)
+{
+    EngineHarness e;
+    phrase.setUp (e);
+    std::vector<float> left, right;
+    size_t next = 0;
+    for (int pos = 0; pos < phraseLength;)
+    {
+        while (next < phrase.notes.size() && phrase.notes[next].sample <= pos)
+        {
+            const auto& n = phrase.notes[next++];
+            if (n.velocity > 0.0f)
+                e->noteOn (n.note, n.velocity);
+            else
+                e->noteOff (n.note);
+        }
+        int count = std::min (phrase.chunk, phraseLength - pos);
+        if (next < phrase.notes.size())
+            count = std::min (count, phrase.notes[next].sample - pos);
+        const auto out = e.render (count, count);
+        left.insert (left.end(), out.begin(), out.begin() + count);
+        right.insert (right.end(), out.begin() + count, out.end());
+        pos += count;
+    }
+    left.insert (left.end(), right.begin(), right.end());
+    return left;
+}
+
+std::string goldenPath (const char* name)
+{
+    std::string file = name;
+    for (auto& ch : file)
+        if (! std::isalnum ((unsigned char) ch))
+            ch = '-';
+    return std::string (CANTREL_TEST_DATA_DIR) + "/golden/" + file + ".f32";
+}
+} // namespace
+
+TEST (VoiceRender, TwoFreshEnginesRenderBitIdentically)
+{
+    for (const auto& phrase : phrases())
+    {
+        const auto a = renderPhrase (phrase);
+        const auto b = renderPhrase (phrase);
+        ASSERT_EQ (a.size(), b.size());
+        EXPECT_EQ (std::memcmp (a.data(), b.data(), a.size() * sizeof (float)), 0) << phrase.name;
+        EXPECT_GT (Cantrel::Test::rms (a.data(), (int) a.size()), 0.005f) << phrase.name << " is silent";
+    }
+}
+
+// Guards the sound against later changes to the hot loop. Regenerate after an intended change
+// of the sound with CANTREL_REGENERATE_GOLDEN=1.
+TEST (VoiceRender, GoldenPhrases)
+{
+    const bool regenerate = std::getenv ("CANTREL_REGENERATE_GOLDEN") != nullptr
+                         && std::string (std::getenv ("CANTREL_REGENERATE_GOLDEN")) == "1";
+    for (const auto& phrase : phrases())
+    {
+        const auto rendered = renderPhrase (phrase);
+        const auto path = goldenPath (phrase.name);
+        if (regenerate)
+        {
+            std::ofstream out (path, std::ios::binary);
+            out.write (reinterpret_cast<const char*> (rendered.data()), (std::streamsize) (rendered.size() * sizeof (float)));
+            ASSERT_TRUE (out.good()) << path;
+            continue;
+        }
+
+        std::ifstream in (path, std::ios::binary);
+        ASSERT_TRUE (in.good()) << "missing " << path << " (CANTREL_REGENERATE_GOLDEN=1 writes it)";
+        std::vector<float> golden (rendered.size());
+        in.read (reinterpret_cast<char*> (golden.data()), (std::streamsize) (golden.size() * sizeof (float)));
+        ASSERT_EQ ((size_t) in.gcount(), golden.size() * sizeof (float)) << path;
+
+        // Same arithmetic in the same order gives the same bits; report how far it strayed.
+        float worst = 0.0f;
+        int firstDiff = -1;
+        for (size_t i = 0; i < golden.size(); ++i)
+        {
+            if (rendered[i] != golden[i] && firstDiff < 0)
+                firstDiff = (int) i;
+            worst = std::max (worst, std::abs (rendered[i] - golden[i]));
+        }
+        EXPECT_EQ (firstDiff, -1) << phrase.name << ": largest difference " << worst;
+    }
+}
+
+TEST (VoiceRender, RendersWithoutAllocating)
+{
+    for (const auto& phrase : phrases())
+    {
+        EngineHarness e;
+        phrase.setUp (e);
+        for (const auto& n : phrase.notes)
+            e->noteOn (n.note, 0.8f);
+        float left[128], right[128];
+        Cantrel::Test::AllocationCounter counter;
+        for (int i = 0; i < 200; ++i)
+            e->renderChunk (left, right, 128);
+        e->allNotesOff();
+        for (int i = 0; i < 100; ++i)
+            e->renderChunk (left, right, 128);
+        EXPECT_EQ (counter.allocations(), 0u) << phrase.name;
+    }
+}
+
+TEST (VoiceRender, OneSingerReachesBothSidesEquallyAndTwoAreSplit)
+{
+    EngineHarness e;
+    e.set (ParamIndex::choir, 1.0f);
+    e.set (ParamIndex::singers, 1.0f);
+    e->noteOn (60, 1.0f);
+    const auto one = e.render (9600);
+    EXPECT_GT (Cantrel::Test::rms (one.data() + 4800, 4800), 0.01f);
+    EXPECT_EQ (std::memcmp (one.data(), one.data() + 9600, 9600 * sizeof (float)), 0);
+
+    EngineHarness pair;
+    pair.set (ParamIndex::choir, 1.0f);
+    pair.set (ParamIndex::singers, 2.0f);
+    pair.set (ParamIndex::spreadMs, 0.0f);
+    pair->noteOn (60, 1.0f);
+    auto& s = pair->voices[0].singers;
+    ASSERT_EQ (pair->voices[0].singerCount, 2);
+    s.balance[1] = 0.0f; // silence the right-hand singer: the right channel keeps only the ring
+    const auto two = pair.render (9600);
+    const float leftLevel = Cantrel::Test::rms (two.data() + 4800, 4800);
+    const float rightLevel = Cantrel::Test::rms (two.data() + 9600 + 4800, 4800);
+    EXPECT_GT (leftLevel, 0.01f);
+    EXPECT_LT (rightLevel, 0.001f * leftLevel);
+}
+
+TEST (VoiceRender, ExtremeInputsStayFinite)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (EngineHarness&)> apply;
+    };
+    const Case cases[] = {
+        { "pitch above the sample rate", [] (EngineHarness& e) { e->prepare (8000.0); e->noteOn (127, 1.0f); e->bendTarget = 12.0f; } },
+        { "a voice without singers", [] (EngineHarness& e) { e->noteOn (60, 1.0f); e->voices[0].singerCount = 0; } },
+        { "a tempo that is not a number", [] (EngineHarness& e)
+          {
+              setPoints (e, { point (0, 6, 0, 5, 6), point (3000, 6) });
+              e->tempo = std::numeric_limits<double>::infinity();
+              e->noteOn (40, 1.0f);
+          } },
+        { "an infinite note frequency folded for a hit", [] (EngineHarness& e)
+          {
+              setPoints (e, { point (0, 6, 0, 3, 6), point (3000, 6) });
+              e->noteOn (60, 1.0f);
+              e->voices[0].f0 = std::numeric_limits<float>::infinity();
+          } },
+    };
+    for (const auto& c : cases)
+    {
+        EngineHarness e;
+        c.apply (e);
+        const auto out = e.render (9600);
+        bool finite = true;
+        for (float x : out)
+            finite = finite && std::isfinite (x);
+        EXPECT_TRUE (finite) << c.what;
+        const auto& s = e->voices[0].singers;
+        for (int j = 0; j < e->voices[0].singerCount; ++j)
+        {
+            EXPECT_GE (s.phase[j], 0.0) << c.what;
+            EXPECT_LT (s.phase[j], 1.0) << c.what;
+        }
+    }
+}
