@@ -154,6 +154,10 @@ juce::String formatParamValue (int index, float value)
 {
     const auto& row = paramSpecs()[(size_t) juce::jlimit (0, numParams - 1, index)];
 
+    // Only a host can hand over a NaN here; it would otherwise reach an int conversion.
+    if (! std::isfinite (value))
+        value = row.defaultValue;
+
     if (row.choices != nullptr)
     {
         const int k = juce::jlimit (0, row.choices->size() - 1, (int) std::round (value));

@@ -491,3 +491,11 @@ TEST (ParamTable, TextsDoNotDependOnTheHostLocale)
     EXPECT_FLOAT_EQ (parseParamText (ParamIndex::dur, "1.5 s"), 1500.0f);
     EXPECT_FLOAT_EQ (parseParamText (ParamIndex::lfoRate, "0.15 Hz"), 0.15f);
 }
+
+TEST (ParamTable, NonFiniteValuesShowTheDefaultsText)
+{
+    for (const float bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                             -std::numeric_limits<float>::infinity() })
+        for (int i = 0; i < numParams; ++i)
+            EXPECT_EQ (formatParamValue (i, bad), formatParamValue (i, paramSpecs()[(size_t) i].defaultValue)) << paramSpecs()[(size_t) i].id;
+}
