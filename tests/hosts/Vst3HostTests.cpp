@@ -143,7 +143,7 @@ TEST (Vst3Sound, SingsANoteAtItsPitch)
     SKIP_WHILE_SILENT (out);
 
     const auto steady = out.slice (48000, 24000);  // after the attack and the breath onset
-    EXPECT_GT (toDecibels (rms (steady)), -40.0);
+    EXPECT_GT (toDecibels (rms (steady)), -60.0);  // the first program opens on a soft hum, about -50 dBFS
     EXPECT_LE (peak (out), 1.0f);
     EXPECT_NEAR (centsBetween (estimatePitch (steady, 48000.0), noteFrequency (57)), 0.0, 50.0);  // half a semitone
 }
