@@ -35,14 +35,13 @@ ChordLevel meterOf (Signal value)
 
 float dbToGain (float db) { return std::pow (10.0f, db / 20.0f); }
 
-/** A patch that cannot sound: its only point is a plain rest, and every section is muted. */
+/** A patch that cannot sound: its only point is a glottal stop at strength 0. */
 Patch silentPatch()
 {
     Patch patch;
     patch.name = "Silence";
-    patch.contour.points[0].rest = 0;
-    for (int section : { P::balS, P::balA, P::balT, P::balB })
-        addParam (patch, section, 0.0f);
+    patch.contour.points[0].rest = 2;
+    patch.contour.points[0].lvl = 0.0f;
     return patch;
 }
 
@@ -57,15 +56,6 @@ struct ModelPatch
         return { levelDb + growth * trimDb, peak * dbToGain (growth * trimDb) };
     }
 };
-
-bool engineSings()
-{
-    static const bool sings = renderChordLevel (Patch {}, 0.0f).levelDb > -200.0f;
-    return sings;
-}
-
-#define SKIP_WHILE_SILENT() \
-    if (! engineSings()) GTEST_SKIP() << "the engine renders silence so far"
 } // namespace
 
 TEST (LevelMeasurement, MeterTakesTheLevelOverTheLastThreeSecondsAndThePeakOverAll)
@@ -166,7 +156,6 @@ TEST (LevelMeasurement, RenderingIsRepeatable)
 
 TEST (LevelMeasurement, TheTrimUnderTestScalesTheOutput)
 {
-    SKIP_WHILE_SILENT();
     // Both trims keep a default patch well below the limiter's threshold, so the output gain is the
     // only difference; 0.05 dB allows for float rounding over 144000 samples.
     const auto low = renderChordLevel (Patch {}, -12.0f);
@@ -177,19 +166,21 @@ TEST (LevelMeasurement, TheTrimUnderTestScalesTheOutput)
 
 TEST (LevelMeasurement, MeasuredPatchesPlayAtTheTargetLevel)
 {
-    SKIP_WHILE_SILENT();
     auto random = Cantrel::Test::testRandom (7);
     std::vector<Patch> patches { factoryPatches()[0], factoryPatches()[10], makeRandomPatch (Style::hum, random),
                                  makeRandomPatch (Style::rhythmic, random) };
+    int unclamped = 0;
     for (auto& patch : patches)
     {
         const float trim = measurePatchLevel (patch);
         EXPECT_EQ (trim, std::round (trim * 10.0f) / 10.0f) << patch.name;
         if (std::abs (trim) >= LevelTest::maxTrimDb)
             continue;
+        ++unclamped;
         // One decimal of trim is 0.05 dB; the rest is the limiter on loud patches.
         EXPECT_NEAR (renderChordLevel (patch, trim).levelDb, LevelTest::targetDb, 1.0f) << patch.name;
     }
+    EXPECT_GT (unclamped, 0);
 }
 
 TEST (LevelMeasurement, RandomAndVariedPatchesAreLevelled)
