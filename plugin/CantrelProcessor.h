@@ -64,6 +64,9 @@ public:
     /** The audio thread's own copy of the contour; for tests, read on the thread that runs the blocks. */
     const Cantrel::Contour& audioContourForTesting() const { return audioContour; }
 
+    /** The choir engine; for tests and benchmarks, read on the thread that runs the blocks. */
+    const Cantrel::ChoirEngine& engineForTesting() const { return engine; }
+
     /** Sets a host parameter by table row, snapped to its range; a non-finite value means the default. */
     void setParam (int index, float value);
 
