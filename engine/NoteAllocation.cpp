@@ -197,6 +197,8 @@ void ChoirEngine::noteOn (int note, float velocity)
             s.consLength[j] = 1.0f;
             // Without this the envelope of an onset cut short would stay frozen where it was.
             s.noiseEnv[j] = 0.0f;
+            // A new note counts its percussion hits afresh.
+            s.hitPoint[j] = s.hitCount[j] = s.pendingHit[j] = -1;
         }
     }
 

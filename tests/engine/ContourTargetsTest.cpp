@@ -215,3 +215,63 @@ TEST (ContourTargets, NoArticulationMeansNoConsonant)
         EXPECT_EQ (s.breathNoise[0], 0.0f) << x;
     }
 }
+
+TEST (ContourTargets, AStruckAgainNoteCountsItsHitsAfresh)
+{
+    EngineHarness e;
+    e.set (ParamIndex::choir, 1.0f);
+    e.set (ParamIndex::singers, 1.0f);
+    e.set (ParamIndex::join, 1.0f); // each note its own pass: striking again starts from 0
+    Contour c;
+    c.count = 2;
+    c.points[0] = rest (0.0f, 3); // a single click at the start
+    c.points[1] = sung (3000.0f);
+    e->setContour (c);
+    e->noteOn (60, 1.0f);
+    const auto& s = e->voices[0].singers;
+    e.render (1280);
+    EXPECT_EQ (s.hitKind[0], 3);
+    e.render (9600); // the click is over
+    EXPECT_EQ (s.hitKind[0], -1);
+
+    e->noteOn (60, 1.0f); // the held voice keeps its singers
+    EXPECT_EQ (s.hitPoint[0], -1);
+    EXPECT_EQ (s.hitCount[0], -1);
+    e.render (1280);
+    EXPECT_EQ (s.hitKind[0], 3);
+}
+
+TEST (ContourTargets, PointValuesFromOutsideAreHeldToTheEditorRanges)
+{
+    EngineHarness e;
+    Contour c;
+    c.count = 2;
+    c.points[0] = sung (0.0f);
+    c.points[0].tight = 10.0f;
+    c.points[0].leanAmt = -1.0f;
+    c.points[0].lvl = 5.0f;
+    c.points[0].consLen = 100.0f;
+    c.points[1] = sung (500.0f, 10, 9);
+    c.points[1].tight = -3.0f;
+    c.points[1].vib = -2.0f;
+    c.points[1].bright = 9.0f;
+    c.points[1].spread = 4.0f;
+    e->setContour (c);
+
+    const auto& p = e->resolvedPoints;
+    EXPECT_EQ (p[0].tight, 1.0f);
+    EXPECT_EQ (p[0].leanAmt, 0.0f);
+    EXPECT_EQ (p[0].lvl, 1.0f);
+    EXPECT_EQ (p[0].consLen, 4.0f);
+    EXPECT_EQ (p[1].tight, 0.0f);
+    EXPECT_EQ (p[1].vib, 0.0f);
+    EXPECT_EQ (p[1].bright, 2.0f);
+    EXPECT_EQ (p[1].spread, 1.0f);
+
+    e->noteOn (60, 1.0f);
+    const auto out = e.render (48000);
+    float peak = 0.0f;
+    for (float x : out)
+        peak = std::isfinite (x) ? std::max (peak, std::abs (x)) : 1.0e9f;
+    EXPECT_LT (peak, 2.0f);
+}
