@@ -11,6 +11,9 @@ namespace Cantrel
 class Limiter
 {
 public:
+    /** Peak level the gain holds the signal to (about -1 dB), before the final clip to -1..1. */
+    static constexpr float ceiling = 0.891f;
+
     /** Look-ahead in samples at a sample rate in Hz: 1.5 ms to the nearest sample, at least 8.
         The processor reports it to the host as its latency. */
     static int windowForSampleRate (double sampleRate) noexcept;
@@ -29,8 +32,6 @@ public:
 
 private:
     void pushPeak (float peak) noexcept;
-
-    static constexpr float ceiling = 0.891f;
 
     std::vector<float> delayL, delayR;
 
