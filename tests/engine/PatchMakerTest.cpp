@@ -383,3 +383,79 @@ TEST (PatchMaker, VaryKeepsTheLastPointWithinTheLength)
         EXPECT_GE (varied.contour.points[1].t, 50.0f);
     }
 }
+
+TEST (PatchMaker, RandomPatchDrawsStyleLengthAndModeFirst)
+{
+    for (int seed = 0; seed < 50; ++seed)
+    {
+        auto random = Cantrel::Test::testRandom (seed);
+        auto mirror = Cantrel::Test::testRandom (seed);
+        const auto patch = makeRandomPatch (Style::any, random);
+
+        const int style = 1 + mirror.nextInt (8);
+        const auto& profile = styleProfile (style);
+        const float length = 100.0f * std::round (profile.minLength * std::pow (profile.maxLength / profile.minLength, mirror.nextFloat()) / 100.0f);
+        const float x = mirror.nextFloat() * (profile.modeWeights[0] + profile.modeWeights[1] + profile.modeWeights[2]);
+        const int mode = x < profile.modeWeights[0] ? 0 : x < profile.modeWeights[0] + profile.modeWeights[1] ? 1 : 2;
+
+        EXPECT_EQ (patch.name, "Random " + randomStyles()[style].toLowerCase());
+        if (style != Style::rhythmic)
+        {
+            EXPECT_EQ (valueOf (patch, P::dur), length);
+        }
+        EXPECT_EQ (valueOf (patch, P::mode), (float) mode);
+    }
+}
+
+TEST (PatchMaker, VaryDrawsInItsOrder)
+{
+    // Every nudge is recomputed here from a second generator with the same seed.
+    Patch patch;
+    addParam (patch, P::speed, 1.0f);     // skewed: scaled
+    addParam (patch, P::mode, 1.0f);      // choice: no draw
+    addParam (patch, P::reverb, 0.45f);   // plain: shifted by a share of the range
+    addParam (patch, P::singers, 6.0f);   // stepped: no draw
+    addParam (patch, P::echoTime, 375.0f);
+    auto& c = patch.contour;
+    c.points[0].lvl = 0.5f;
+    c.points[0].alt[0] = { 4, 0.3f };
+    Point second;
+    second.t = 1000.0f;
+    second.lvl = 0.6f;
+    second.spread = 0.2f;
+    c.insertPoint (second);
+    c.pitch.nodeCount = 1;
+    c.pitch.nodes[0] = { 100.0f, 50.0f };
+    c.pitch.addRegion ({ 200.0f, 800.0f, 30.0f, 5.5f });
+
+    for (int seed = 0; seed < 20; ++seed)
+    {
+        const float a = 0.3f;
+        auto random = Cantrel::Test::testRandom (seed);
+        auto mirror = Cantrel::Test::testRandom (seed);
+        const auto varied = makeVariedPatch (patch, random, a);
+        const auto d = [&] { return -a + (a + a) * mirror.nextFloat(); };
+
+        EXPECT_FLOAT_EQ (varied.params[0].value, juce::jlimit (0.25f, 3.0f, std::pow (3.0f / 0.25f, d())));
+        EXPECT_EQ (varied.params[1].value, 1.0f);
+        EXPECT_FLOAT_EQ (varied.params[2].value, juce::jlimit (0.0f, 1.0f, 0.45f + d()));
+        EXPECT_EQ (varied.params[3].value, 6.0f);
+        EXPECT_EQ (varied.params[4].value, 375.0f);
+
+        const auto& p = varied.contour.points;
+        EXPECT_FLOAT_EQ (p[0].lvl, juce::jlimit (0.1f, 1.0f, 0.5f + d()));
+        EXPECT_FLOAT_EQ (p[0].spread, juce::jlimit (0.0f, 1.0f, 0.4f + d()));
+        EXPECT_FLOAT_EQ (p[0].alt[0].chance, juce::jlimit (0.05f, 1.0f, 0.3f + d()));
+        EXPECT_EQ (p[0].t, 0.0f);
+        EXPECT_FLOAT_EQ (p[1].lvl, juce::jlimit (0.1f, 1.0f, 0.6f + d()));
+        EXPECT_FLOAT_EQ (p[1].spread, juce::jlimit (0.0f, 1.0f, 0.2f + d()));
+        // No "dur" pair: the last point may move up to 1.2 x its time.
+        EXPECT_EQ (p[1].t, std::round (juce::jlimit (50.0f, 1200.0f, (1.0f + d()) * 1000.0f)));
+
+        const float k = 1.0f + 2.0f * d();
+        EXPECT_FLOAT_EQ (varied.contour.pitch.nodes[0].v, std::round (k * 50.0f * 10.0f) / 10.0f);
+        EXPECT_EQ (varied.contour.pitch.regions[0].depth, std::round (juce::jlimit (0.0f, 150.0f, (1.0f + 3.0f * d()) * 30.0f)));
+        EXPECT_FLOAT_EQ (varied.contour.pitch.regions[0].rate, std::round (juce::jlimit (2.0f, 9.0f, (1.0f + d()) * 5.5f) * 10.0f) / 10.0f);
+        EXPECT_EQ (random.nextInt (1 << 30), mirror.nextInt (1 << 30)); // no draw more or less
+    }
+}

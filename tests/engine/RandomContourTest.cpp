@@ -1,10 +1,12 @@
 #include "engine/RandomContour.h"
+#include "model/PhoneticTables.h"
 #include "support/ContourChecks.h"
 
 #include "support/TestRandom.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -243,5 +245,41 @@ TEST (RandomContour, TheSameSeedGivesTheSameContour)
         shapeRandomPitch (second, style, 5000.0f, 1, b);
         EXPECT_TRUE (first == second) << style;
         EXPECT_EQ (a.nextInt (1 << 30), b.nextInt (1 << 30)); // same number of draws
+    }
+}
+
+TEST (RandomContour, StyleContourDrawsCountTimesThenEachPointInOrder)
+{
+    // The first point of a Bloom contour, recomputed from a second generator with the same seed.
+    const int firstSounds[] { 0, 1, 2 };
+    const int curves[] { 0, 2, 3 };
+    for (int seed = 0; seed < 50; ++seed)
+    {
+        auto random = Cantrel::Test::testRandom (seed);
+        auto mirror = Cantrel::Test::testRandom (seed);
+        const float length = 5000.0f;
+        const auto contour = buildStyleContour (Style::bloom, length, 0, random);
+
+        const int n = 2 + mirror.nextInt (2);
+        std::vector<float> times { 0.0f };
+        for (int i = 1; i < n; ++i)
+            times.push_back (std::min (length * 0.92f / (float) (n - 1) * ((float) i - 0.35f + 0.5f * mirror.nextFloat()), 0.95f * length));
+        times[1] = (0.35f + 0.3f * mirror.nextFloat()) * length;
+        std::sort (times.begin(), times.end());
+
+        ASSERT_EQ (contour.count, n);
+        for (int i = 0; i < n; ++i)
+            EXPECT_EQ (contour.points[i].t, std::round (times[(size_t) i]));
+
+        const auto& p = contour.points[0];
+        EXPECT_EQ (p.snd, firstSounds[mirror.nextInt (3)]);
+        EXPECT_FLOAT_EQ (p.lvl, (0.75f + 0.25f * mirror.nextFloat()) * 0.8f); // a hum
+        EXPECT_EQ (p.curve, curves[mirror.nextInt (3)]);
+        EXPECT_FLOAT_EQ (p.spread, 0.3f + 0.5f * mirror.nextFloat());
+        EXPECT_EQ (p.lean, leanVowel (p.snd));
+        EXPECT_FLOAT_EQ (p.leanAmt, 0.35f * mirror.nextFloat());
+        EXPECT_FLOAT_EQ (p.vib, 0.6f + 0.7f * mirror.nextFloat());
+        EXPECT_FLOAT_EQ (p.breath, 0.6f + 0.8f * mirror.nextFloat());
+        EXPECT_FLOAT_EQ (p.bright, 0.75f + 0.45f * mirror.nextFloat());
     }
 }
