@@ -20,10 +20,12 @@ void addParam (Patch& patch, int index, float value);
     The level is left for the level measurement to set. */
 Patch makeRandomPatch (int style, juce::Random& random);
 
-/** A copy of a patch nudged by up to +-amount (a fraction of each range, or of each value for
-    times, levels and bends): continuous parameters, point levels, spreads, alternate chances and
-    times, bends and vibrato regions. Stepped and choice parameters, "dur", "volume", "bendRange",
-    "echoTime" and "trim" stay; the level is left as it was for the level measurement to set. */
+/** A copy of a patch nudged by fresh draws d in -amount .. amount: continuous parameters by d of
+    their range (skewed ones by d of their range on a log scale), point levels, spreads and alternate
+    chances by d, point times by d of themselves (50 ms clear of their neighbours, in order), bends
+    by 2d, vibrato depths by 3d and rates by d of themselves. Stepped and choice parameters, "dur",
+    "volume", "bendRange", "echoTime" and "trim" stay, a set loop moves to the second and last
+    points, " (varied)" is added to the name once; the level is left for the level measurement. */
 Patch makeVariedPatch (const Patch& patch, juce::Random& random, float amount);
 
 } // namespace Cantrel
