@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace Cantrel
 {
@@ -29,6 +30,26 @@ struct Lanes
     alignas (32) float out[maxSingers];    ///< the singer's filtered output
 };
 
+/** a where the condition holds, else b, as a bit blend: the compiler keeps both sides and the
+    loop stays branch-free (a float select may be turned back into a branch). */
+inline float blend (bool condition, float a, float b) noexcept
+{
+    std::uint32_t ia, ib;
+    std::memcpy (&ia, &a, sizeof ia);
+    std::memcpy (&ib, &b, sizeof ib);
+    const std::uint32_t mask = 0u - (std::uint32_t) condition;
+    const std::uint32_t bits = (ia & mask) | (ib & ~mask);
+    float result;
+    std::memcpy (&result, &bits, sizeof result);
+    return result;
+}
+
+inline std::uint32_t blend (bool condition, std::uint32_t a, std::uint32_t b) noexcept
+{
+    const std::uint32_t mask = 0u - (std::uint32_t) condition;
+    return (a & mask) | (b & ~mask);
+}
+
 /** The glottal flow at phase x: a smoothstep rise over riseLen, a fall along
     1 - h^2 (1.2337 - 0.2337 h^2) over fallLen (ending at exactly 0), then the closed phase. */
 inline float glottalFlow (float x, float riseLen, float openLen, float fallLen) noexcept
@@ -38,7 +59,7 @@ inline float glottalFlow (float x, float riseLen, float openLen, float fallLen) 
     const float hf = (x - riseLen) / fallLen;
     const float hf2 = hf * hf;
     const float falling = 1.0f - hf2 * (1.2337f - 0.2337f * hf2);
-    return x < riseLen ? rising : (x < openLen ? falling : 0.0f);
+    return blend (x < riseLen, rising, blend (x < openLen, falling, 0.0f));
 }
 
 inline std::uint32_t advanceNoise (std::uint32_t state) noexcept { return state * 1664525u + 1013904223u; }
@@ -58,6 +79,40 @@ inline float runResonator (ResonatorBank& f, int j, float x) noexcept
     f.y2[j] = f.y1[j];
     f.y1[j] = y;
     return y;
+}
+
+/** Glottal pulse and aspiration noise of singer j: the excitation before the filters. */
+inline void sourceStep (SingerBank& s, Lanes& lanes, int j, float pulseGain) noexcept
+{
+    s.phase[j] = lanes.phase[j];
+    const float g = glottalFlow ((float) lanes.phase[j], s.riseLen[j], s.openLen[j], s.fallLen[j]);
+    const float src = (g - s.prevPulse[j]) * pulseGain * s.voicedGain[j] * s.shimmerNow[j];
+    s.prevPulse[j] = g;
+    lanes.flow[j] = g;
+
+    // Aspiration noise; the generator only advances while the singer breathes.
+    const float aspiration = s.aspirationGain[j];
+    const bool breathes = aspiration > 0.0f;
+    const std::uint32_t next = advanceNoise (s.noiseState[j]);
+    const float breath = noiseValue (next) * aspiration;
+    s.noiseState[j] = blend (breathes, next, s.noiseState[j]);
+    lanes.source[j] = blend (breathes, src + breath, src);
+    lanes.bypass[j] = 0.0f;
+}
+
+/** Nasal pole and zero (unit pass-throughs when the nasal is off), three formants and the
+    low-pass of singer j. */
+inline void filterStep (SingerBank& s, Lanes& lanes, int j) noexcept
+{
+    const float y = runResonator (s.nasalPole, j, lanes.source[j]);
+    auto& zero = s.antiResonator;
+    const float z = zero.c0[j] * y + zero.c1[j] * zero.x1[j] + zero.c2[j] * zero.x2[j];
+    zero.x2[j] = zero.x1[j];
+    zero.x1[j] = y;
+
+    const float formed = runResonator (s.formant3, j, runResonator (s.formant2, j, runResonator (s.formant1, j, z)));
+    s.lowpassState[j] += (formed - s.lowpassState[j]) * s.lowpassCoef[j];
+    lanes.out[j] = s.lowpassState[j];
 }
 
 /** Calls step(j) for the sounding singers: all of 0..count-1 as one vectorisable loop, or the
@@ -282,40 +337,21 @@ void ChoirEngine::renderVoice (Voice& voice, float* left, float* right, int numS
         }
 
         const float pulseGain = voice.pulseGain;
-        forSounding (all, list, count, [&] (int j)
-        {
-            s.phase[j] = lanes.phase[j];
-            const float g = glottalFlow ((float) lanes.phase[j], s.riseLen[j], s.openLen[j], s.fallLen[j]);
-            float src = (g - s.prevPulse[j]) * pulseGain * s.voicedGain[j] * s.shimmerNow[j];
-            s.prevPulse[j] = g;
-            lanes.flow[j] = g;
-
-            const float aspiration = s.aspirationGain[j];
-            const bool breathes = aspiration > 0.0f;
-            const std::uint32_t next = advanceNoise (s.noiseState[j]);
-            s.noiseState[j] = breathes ? next : s.noiseState[j];
-            src += breathes ? noiseValue (next) * aspiration : 0.0f;
-            lanes.source[j] = src;
-            lanes.bypass[j] = 0.0f;
-        });
+        if (all)
+            for (int j = 0; j < count; ++j)
+                sourceStep (s, lanes, j, pulseGain);
+        else
+            forSounding (all, list, count, [&] (int j) { sourceStep (s, lanes, j, pulseGain); });
 
         if (rare)
             for (int k = 0; k < count; ++k)
                 rareSources (s, all ? k : list[k], lanes, fs);
 
-        forSounding (all, list, count, [&] (int j)
-        {
-            // Nasal pole and zero; when the nasal is off both are unit pass-throughs.
-            const float y = runResonator (s.nasalPole, j, lanes.source[j]);
-            auto& zero = s.antiResonator;
-            const float z = zero.c0[j] * y + zero.c1[j] * zero.x1[j] + zero.c2[j] * zero.x2[j];
-            zero.x2[j] = zero.x1[j];
-            zero.x1[j] = y;
-
-            const float formed = runResonator (s.formant3, j, runResonator (s.formant2, j, runResonator (s.formant1, j, z)));
-            s.lowpassState[j] += (formed - s.lowpassState[j]) * s.lowpassCoef[j];
-            lanes.out[j] = s.lowpassState[j];
-        });
+        if (all)
+            for (int j = 0; j < count; ++j)
+                filterStep (s, lanes, j);
+        else
+            forSounding (all, list, count, [&] (int j) { filterStep (s, lanes, j); });
 
         float sumL = 0.0f, sumR = 0.0f, noiseL = 0.0f, noiseR = 0.0f;
         for (int k = 0; k < count; ++k)
