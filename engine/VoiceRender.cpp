@@ -81,7 +81,9 @@ inline float runResonator (ResonatorBank& f, int j, float x) noexcept
     return y;
 }
 
-/** Glottal pulse and aspiration noise of singer j: the excitation before the filters. */
+/** Glottal pulse and aspiration noise of singer j: the excitation before the filters. Without
+    breath in the block no singer draws noise, and the draw is left out. */
+template <bool breathing>
 inline void sourceStep (SingerBank& s, Lanes& lanes, int j, float pulseGain) noexcept
 {
     s.phase[j] = lanes.phase[j];
@@ -90,14 +92,20 @@ inline void sourceStep (SingerBank& s, Lanes& lanes, int j, float pulseGain) noe
     s.prevPulse[j] = g;
     lanes.flow[j] = g;
 
-    // Aspiration noise; the generator only advances while the singer breathes.
-    const float aspiration = s.aspirationGain[j];
-    const bool breathes = aspiration > 0.0f;
-    const std::uint32_t next = advanceNoise (s.noiseState[j]);
-    const float breath = noiseValue (next) * aspiration;
-    s.noiseState[j] = blend (breathes, next, s.noiseState[j]);
-    lanes.source[j] = blend (breathes, src + breath, src);
-    lanes.bypass[j] = 0.0f;
+    if constexpr (breathing)
+    {
+        // The generator only advances while the singer breathes.
+        const float aspiration = s.aspirationGain[j];
+        const bool breathes = aspiration > 0.0f;
+        const std::uint32_t next = advanceNoise (s.noiseState[j]);
+        const float breath = noiseValue (next) * aspiration;
+        s.noiseState[j] = blend (breathes, next, s.noiseState[j]);
+        lanes.source[j] = blend (breathes, src + breath, src);
+    }
+    else
+    {
+        lanes.source[j] = src;
+    }
 }
 
 /** Nasal pole and zero (unit pass-throughs when the nasal is off), three formants and the
@@ -268,10 +276,18 @@ void ChoirEngine::renderVoice (Voice& voice, float* left, float* right, int numS
     {
         lanes.step[j] = (double) s.pitchFactor[j] * base * (double) s.fryFactor[j] * (double) s.jitterNow[j] * (double) s.pitchRatio[j];
     };
-    for (int j = 0; j < n; ++j)
-        setSteps (j);
+    bool rare = false, breathing = false;
+    const auto startBlock = [&]
+    {
+        for (int j = 0; j < n; ++j)
+            setSteps (j);
+        rare = hasRareSources (s, n);
+        breathing = false;
+        for (int j = 0; j < n; ++j)
+            breathing = breathing || s.aspirationGain[j] > 0.0f;
+    };
+    startBlock();
 
-    bool rare = hasRareSources (s, n);
     bool waiting = hasWaitingSingers (s, n);
     int list[maxSingers];
 
@@ -280,9 +296,7 @@ void ChoirEngine::renderVoice (Voice& voice, float* left, float* right, int numS
         if (voice.blockPos == 0)
         {
             updateVoiceControl (voice);
-            for (int j = 0; j < n; ++j)
-                setSteps (j);
-            rare = hasRareSources (s, n);
+            startBlock();
         }
         voice.blockPos = (voice.blockPos + 1) % controlBlock;
 
@@ -337,11 +351,14 @@ void ChoirEngine::renderVoice (Voice& voice, float* left, float* right, int numS
         }
 
         const float pulseGain = voice.pulseGain;
-        if (all)
+        if (all && ! breathing)
             for (int j = 0; j < count; ++j)
-                sourceStep (s, lanes, j, pulseGain);
+                sourceStep<false> (s, lanes, j, pulseGain);
+        else if (all)
+            for (int j = 0; j < count; ++j)
+                sourceStep<true> (s, lanes, j, pulseGain);
         else
-            forSounding (all, list, count, [&] (int j) { sourceStep (s, lanes, j, pulseGain); });
+            forSounding (all, list, count, [&] (int j) { sourceStep<true> (s, lanes, j, pulseGain); });
 
         if (rare)
             for (int k = 0; k < count; ++k)
@@ -358,14 +375,19 @@ void ChoirEngine::renderVoice (Voice& voice, float* left, float* right, int numS
         {
             const int j = all ? k : list[k];
             if (s.side[j] != 1)
-            {
                 sumL += lanes.out[j];
-                noiseL += lanes.bypass[j];
-            }
             if (s.side[j] != 0)
-            {
                 sumR += lanes.out[j];
-                noiseR += lanes.bypass[j];
+        }
+        if (rare)
+        {
+            for (int k = 0; k < count; ++k)
+            {
+                const int j = all ? k : list[k];
+                if (s.side[j] != 1)
+                    noiseL += lanes.bypass[j];
+                if (s.side[j] != 0)
+                    noiseR += lanes.bypass[j];
             }
         }
 
