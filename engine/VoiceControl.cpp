@@ -207,7 +207,7 @@ void ChoirEngine::updateSinger (Voice& voice, int j, float baseFrequency)
         lane = std::clamp (lane, -2400.0f, 2400.0f);
     }
 
-    const float laneFactor = std::exp2 (lane / 1200.0f);
+    const float laneFactor = lane == 0.0f ? 1.0f : std::exp2 (lane / 1200.0f);
     const float f = baseFrequency * laneFactor; // the sung pitch without vibrato, for the filters
     const float jitter = rngVoice.bipolar();
     s.pitchFactor[j] = (1.0f + jitter * 0.0007f * (drift + 0.3f))
@@ -370,7 +370,6 @@ void ChoirEngine::designSingerFilters (SingerBank& s, int j, float f, float beta
 
     const float a = std::clamp (shaped.nasal, 0.0f, 1.0f);
     const float pole = std::max (1.05f * f, 270.0f * std::exp2 (s.formantScale[j] / 2.0f));
-    const float zero = pole * std::pow (std::exp2 (shaped.logNasalZero) / pole, a);
     const float zeroWidth = 100.0f * a + 100.0f;
     s.nasalOn[j] = a > 0.002f;
 
@@ -380,6 +379,8 @@ void ChoirEngine::designSingerFilters (SingerBank& s, int j, float f, float beta
     Resonator poleDesign, zeroDesign;
     if (s.nasalOn[j] || normalise)
     {
+        // The zero moves from the pole to the sound's nasal zero with the nasal amount.
+        const float zero = a == 0.0f ? pole : pole * std::pow (std::exp2 (shaped.logNasalZero) / pole, a);
         designResonator (poleDesign, pole, 100.0f, fs, maxFreq);
         designResonator (zeroDesign, zero, zeroWidth, fs, maxFreq);
     }

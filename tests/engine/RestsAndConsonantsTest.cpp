@@ -220,32 +220,45 @@ TEST (RestsAndConsonants, EndingConsonantsHoldTheReleaseAndShapeIt)
     }
 }
 
-TEST (RestsAndConsonants, LoopedConsonantOnTheFirstPointIsSungOncePerPass)
+TEST (RestsAndConsonants, LoopedConsonantIsSungOncePerPass)
 {
-    // A "p" on the first point at 0 ms of a whole loop: the first pass sings it after the point,
-    // every later pass before the seam, on the loop's copy of the point. Count its closures.
-    EngineHarness e;
-    e.set (ParamIndex::mode, 1.0f);
-    e.set (ParamIndex::dur, 1000.0f);
-    e.set (ParamIndex::choir, 1.0f);
-    e.set (ParamIndex::singers, 1.0f);
-    Contour c;
-    c.count = 2;
-    c.points[0] = point (0, 6, 9);
-    c.points[1] = point (500);
-    e->setContour (c);
-    e->noteOn (60, 1.0f);
-
-    auto& v = e->voices[0];
-    int closures = 0;
-    bool closed = false;
-    for (double elapsed = 0.0; elapsed < 2900.0; elapsed += 1.0)
+    // A "p" on the first point at 0 ms of a whole loop is sung after the point on the first pass
+    // and before the seam, on the loop's copy of the point, on every later pass; a "p" on the
+    // last point before the loop end runs its release across the seam. Count the closures.
+    struct Case
     {
-        v.elapsed = elapsed;
-        e->singerTargets (v, 0, e->voiceContourTime (v, elapsed), 0.0f);
-        const bool nowClosed = v.singers.voicingGate[0] == 0.0f;
-        closures += nowClosed && ! closed;
-        closed = nowClosed;
+        const char* what;
+        Point first, last;
+    };
+    const Case cases[] = {
+        { "on the first point", point (0, 6, 9), point (500) },
+        { "on the last point", point (100), point (950, 6, 9) },
+    };
+    for (const auto& c : cases)
+    {
+        EngineHarness e;
+        e.set (ParamIndex::mode, 1.0f);
+        e.set (ParamIndex::dur, 1000.0f);
+        e.set (ParamIndex::choir, 1.0f);
+        e.set (ParamIndex::singers, 1.0f);
+        Contour contour;
+        contour.count = 2;
+        contour.points[0] = c.first;
+        contour.points[1] = c.last;
+        e->setContour (contour);
+        e->noteOn (60, 1.0f);
+
+        auto& v = e->voices[0];
+        int closures = 0;
+        bool closed = false;
+        for (double elapsed = 0.0; elapsed < 2900.0; elapsed += 1.0)
+        {
+            v.elapsed = elapsed;
+            e->singerTargets (v, 0, e->voiceContourTime (v, elapsed), 0.0f);
+            const bool nowClosed = v.singers.voicingGate[0] == 0.0f;
+            closures += nowClosed && ! closed;
+            closed = nowClosed;
+        }
+        EXPECT_EQ (closures, 3) << c.what; // passes starting at 0, 1000 and 2000 ms
     }
-    EXPECT_EQ (closures, 3); // passes starting at 0, 1000 and 2000 ms
 }

@@ -150,3 +150,35 @@ TEST (VoiceControl, ReleaseFallsFortyDecibelsOverTheReleaseTimeAndThenIsSilent)
     const auto after = e.render (4800);
     EXPECT_EQ (Cantrel::Test::peak (after.data(), (int) after.size()), 0.0f);
 }
+
+TEST (VoiceControl, LoudnessNormaliserRunsEveryFourthUpdate)
+{
+    EngineHarness e;
+    plainSinger (e, 1.0f);
+    Contour c;
+    c.count = 2;
+    c.points[0].snd = 6;
+    c.points[1].snd = 0; // ah gliding to a hum: the normaliser's target keeps moving
+    c.points[1].t = 1000.0f;
+    e->setContour (c);
+    e->noteOn (57, 1.0f);
+
+    const auto& s = e->voices[0].singers;
+    float previous = -1.0f;
+    int changes = 0;
+    for (int block = 0; block < 200; ++block)
+    {
+        e.render (128);
+        const float now = s.harmonicNorm[0];
+        if (block % 4 == 0)
+        {
+            changes += now != previous;
+        }
+        else
+        {
+            EXPECT_EQ (now, previous) << "block " << block;
+        }
+        previous = now;
+    }
+    EXPECT_GT (changes, 40); // of 50 updates that may change it
+}
