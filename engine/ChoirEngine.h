@@ -13,6 +13,21 @@
 namespace Cantrel
 {
 
+/** Per-sample values of one voice over a stretch of at most one control block, handed from the
+    source stage to the filters and from the filters to the mix. */
+struct RenderScratch
+{
+    static constexpr int length = 128;
+
+    alignas (32) float signal[length][maxSingers];          ///< each singer's source, then its filtered output
+    alignas (32) float bypass[length][maxSingers];          ///< percussion and frication noise past the filters
+    alignas (32) std::int32_t sounding[length][maxSingers]; ///< -1 sounding, 0 waiting for its entry
+    alignas (32) float flow[maxSingers];                    ///< glottal flow of the sample being prepared
+    float level[length];                                    ///< the voice's envelope
+    float noiseL[length], noiseR[length];                   ///< draws for the voice's frication noise
+    int waitingSamples = 0;  ///< the stretch's first samples in which some singers still wait
+};
+
 /** The synthesiser that turns notes into sung sound: 24 voice slots of up to 16 singers each
     running through the contour.
 
@@ -173,7 +188,15 @@ private:
     void startPendingHit (SingerBank& s, int j, float f) noexcept;
     void designSingerFilters (SingerBank& s, int j, float f, float beta, float laneFactor) noexcept;
     void startPeriod (SingerBank& s, int j, double& phase) noexcept;
+    // The sources of a stretch of a voice, sample by sample, in lane groups of W singers;
+    // returns the samples rendered before the voice died away.
+    template <int W>
+    int prepareSourcesIn (Voice& voice, int count, bool rare, bool& waiting, double* steps, double base) noexcept;
+    int prepareSourcesWide (Voice& voice, int count, bool rare, bool& waiting, double* steps, double base) noexcept;
+    int prepareSourcesNarrow (Voice& voice, int count, bool rare, bool& waiting, double* steps, double base) noexcept;
     float walkCoef = 0.0f; ///< per-block coefficient of the singers' random walk
+
+    RenderScratch scratch; ///< the renderer's working space, kept off the audio thread's stack
 };
 
 /** Target note of an SATB section (0 bass .. 3 soprano) for a played note, or -1 when the

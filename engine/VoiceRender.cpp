@@ -7,60 +7,43 @@
 namespace Cantrel
 {
 
-// The per-sample work runs across the singers of a voice. The common path (glottal source,
-// aspiration, nasal, formants, low-pass) is written as branch-free steps over the singer arrays
-// so that the compiler can run them in SIMD lanes; the rare sources (new glottal periods, trills,
-// percussion, frication) run singer by singer, in singer order, because they draw from shared
-// generators or need transcendental functions. Each singer's arithmetic is the same either way,
-// so the output does not depend on how the loops are laid out.
+// The singers of a voice run in SIMD lanes. A stretch of samples up to the next control update is
+// rendered in three passes: the sources, sample by sample across all singers (new glottal periods
+// draw their variations from the shared generator in singer order, so they stay in that order);
+// then the filter cascade of each group of eight singers over the whole stretch with its state held
+// in registers, which is the hot loop; then, sample by sample, the mix of the singers into the
+// voice's ring stage. Every singer's arithmetic is the same in every lane and every pass, and sums
+// run in singer order, so the output does not depend on how the work is laid out.
+
+static_assert (RenderScratch::length == ChoirEngine::controlBlock, "a stretch never crosses a control update");
 
 namespace
 {
 constexpr float pi = 3.14159265358979f;
 constexpr double twoPiDouble = 6.283185307179586;
 
-/** Per-sample values handed from one step to the next, one per singer. */
+/** A lane group of W singers: their values of one field, as the compiler's vector types. W is 4
+    on the x86-64 baseline (SSE2) and 8 where the processor has AVX2. */
+template <int W>
 struct Lanes
 {
-    alignas (32) double phase[maxSingers];
-    alignas (32) double step[maxSingers];  ///< phase increment per sample
-    alignas (32) float flow[maxSingers];   ///< glottal flow g
-    alignas (32) float source[maxSingers]; ///< the excitation s
-    alignas (32) float bypass[maxSingers]; ///< percussion and frication noise v, past the filters
-    alignas (32) float out[maxSingers];    ///< the singer's filtered output
+    typedef float F __attribute__ ((vector_size (W * sizeof (float))));
+    typedef std::int32_t I __attribute__ ((vector_size (W * sizeof (std::int32_t))));
+    typedef std::uint32_t U __attribute__ ((vector_size (W * sizeof (std::uint32_t))));
+    typedef double D __attribute__ ((vector_size (W * sizeof (double))));
+    typedef std::int64_t L __attribute__ ((vector_size (W * sizeof (std::int64_t))));
 };
 
-/** a where the condition holds, else b, as a bit blend: the compiler keeps both sides and the
-    loop stays branch-free (a float select may be turned back into a branch). */
-inline float blend (bool condition, float a, float b) noexcept
-{
-    std::uint32_t ia, ib;
-    std::memcpy (&ia, &a, sizeof ia);
-    std::memcpy (&ib, &b, sizeof ib);
-    const std::uint32_t mask = 0u - (std::uint32_t) condition;
-    const std::uint32_t bits = (ia & mask) | (ib & ~mask);
-    float result;
-    std::memcpy (&result, &bits, sizeof result);
-    return result;
-}
+template <typename V, typename T>
+[[gnu::always_inline]] inline void load (V& v, const T* p) noexcept { std::memcpy (&v, p, sizeof v); }
+template <typename V, typename T>
+[[gnu::always_inline]] inline void store (T* p, const V& v) noexcept { std::memcpy (p, &v, sizeof v); }
 
-inline std::uint32_t blend (bool condition, std::uint32_t a, std::uint32_t b) noexcept
-{
-    const std::uint32_t mask = 0u - (std::uint32_t) condition;
-    return (a & mask) | (b & ~mask);
-}
-
-/** The glottal flow at phase x: a smoothstep rise over riseLen, a fall along
-    1 - h^2 (1.2337 - 0.2337 h^2) over fallLen (ending at exactly 0), then the closed phase. */
-inline float glottalFlow (float x, float riseLen, float openLen, float fallLen) noexcept
-{
-    const float hr = x / riseLen;
-    const float rising = (3.0f - 2.0f * hr) * (hr * hr);
-    const float hf = (x - riseLen) / fallLen;
-    const float hf2 = hf * hf;
-    const float falling = 1.0f - hf2 * (1.2337f - 0.2337f * hf2);
-    return blend (x < riseLen, rising, blend (x < openLen, falling, 0.0f));
-}
+/** Chosen once, when the library loads: AVX2 lanes where the processor and the system have them. */
+const bool wideLanes = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2") != 0;
+}();
 
 inline std::uint32_t advanceNoise (std::uint32_t state) noexcept { return state * 1664525u + 1013904223u; }
 inline float noiseValue (std::uint32_t state) noexcept { return (float) (std::int32_t) state * (1.0f / 2147483648.0f); }
@@ -73,71 +56,10 @@ inline float runBandPass (BandPassBank& f, int j, float x) noexcept
     return y;
 }
 
-inline float runResonator (ResonatorBank& f, int j, float x) noexcept
+/** Phase step per sample of singer j on the voice's base step. */
+inline double periodStep (const SingerBank& s, int j, double base) noexcept
 {
-    const float y = f.gain[j] * x + f.a1[j] * f.y1[j] + f.a2[j] * f.y2[j];
-    f.y2[j] = f.y1[j];
-    f.y1[j] = y;
-    return y;
-}
-
-/** Glottal pulse and aspiration noise of singer j: the excitation before the filters. Without
-    breath in the block no singer draws noise, and the draw is left out. */
-template <bool breathing>
-inline void sourceStep (SingerBank& s, Lanes& lanes, int j, float pulseGain) noexcept
-{
-    s.phase[j] = lanes.phase[j];
-    const float g = glottalFlow ((float) lanes.phase[j], s.riseLen[j], s.openLen[j], s.fallLen[j]);
-    const float src = (g - s.prevPulse[j]) * pulseGain * s.voicedGain[j] * s.shimmerNow[j];
-    s.prevPulse[j] = g;
-    lanes.flow[j] = g;
-
-    if constexpr (breathing)
-    {
-        // The generator only advances while the singer breathes.
-        const float aspiration = s.aspirationGain[j];
-        const bool breathes = aspiration > 0.0f;
-        const std::uint32_t next = advanceNoise (s.noiseState[j]);
-        const float breath = noiseValue (next) * aspiration;
-        s.noiseState[j] = blend (breathes, next, s.noiseState[j]);
-        lanes.source[j] = blend (breathes, src + breath, src);
-    }
-    else
-    {
-        lanes.source[j] = src;
-    }
-}
-
-/** Nasal pole and zero (unit pass-throughs when the nasal is off), three formants and the
-    low-pass of singer j. */
-inline void filterStep (SingerBank& s, Lanes& lanes, int j) noexcept
-{
-    const float y = runResonator (s.nasalPole, j, lanes.source[j]);
-    auto& zero = s.antiResonator;
-    const float z = zero.c0[j] * y + zero.c1[j] * zero.x1[j] + zero.c2[j] * zero.x2[j];
-    zero.x2[j] = zero.x1[j];
-    zero.x1[j] = y;
-
-    const float formed = runResonator (s.formant3, j, runResonator (s.formant2, j, runResonator (s.formant1, j, z)));
-    s.lowpassState[j] += (formed - s.lowpassState[j]) * s.lowpassCoef[j];
-    lanes.out[j] = s.lowpassState[j];
-}
-
-/** Calls step(j) for the sounding singers: all of 0..count-1 as one vectorisable loop, or the
-    listed ones while some singers still wait for their entry. */
-template <typename Step>
-inline void forSounding (bool all, const int* list, int count, Step&& step) noexcept
-{
-    if (all)
-    {
-        for (int j = 0; j < count; ++j)
-            step (j);
-    }
-    else
-    {
-        for (int k = 0; k < count; ++k)
-            step (list[k]);
-    }
+    return (double) s.pitchFactor[j] * base * (double) s.fryFactor[j] * (double) s.jitterNow[j] * (double) s.pitchRatio[j];
 }
 
 /** One sample of the percussion hit of singer j; its level, or 0 before its late start. */
@@ -190,11 +112,10 @@ float hitSample (SingerBank& s, int j, float sampleRate) noexcept
     return y * s.hitGain[j];
 }
 
-/** Trill, percussion and frication of singer j for one sample. */
-void rareSources (SingerBank& s, int j, Lanes& lanes, float sampleRate) noexcept
+/** Trill, percussion and frication of singer j for one sample, on its source and bypass noise. */
+void rareSources (SingerBank& s, int j, float& source, float flow, float& bypass, float sampleRate) noexcept
 {
-    float source = lanes.source[j];
-    float bypass = 0.0f;
+    bypass = 0.0f;
 
     if (s.trillDepth[j] > 0.0f)
     {
@@ -214,7 +135,7 @@ void rareSources (SingerBank& s, int j, Lanes& lanes, float sampleRate) noexcept
         s.noiseState[j] = advanceNoise (s.noiseState[j]);
         const float r1 = noiseValue (s.noiseState[j]);
         s.fricLevel[j] += (s.fricAmount[j] - s.fricLevel[j]) * 0.04f;
-        const float e = lanes.flow[j] * s.fricPulse[j] + s.fricBase[j];
+        const float e = flow * s.fricPulse[j] + s.fricBase[j];
         bypass += runBandPass (s.fricFilter, j, r1) * s.fricLevel[j] * 0.13f * (s.fricVoiced[j] ? 0.35f : 1.0f) * e;
         if (s.fricVoiced[j])
         {
@@ -223,9 +144,6 @@ void rareSources (SingerBank& s, int j, Lanes& lanes, float sampleRate) noexcept
             source += noiseValue (s.noiseState[j]) * s.fricLevel[j] * 0.18f * e;
         }
     }
-
-    lanes.source[j] = source;
-    lanes.bypass[j] = bypass;
 }
 
 /** Some singer has a trill, a hit or frication noise that the rare step must run this block. */
@@ -243,6 +161,245 @@ bool hasWaitingSingers (const SingerBank& s, int count) noexcept
         if (s.delaySamples[j] >= 1)
             return true;
     return false;
+}
+
+/** One sample of the singers' entries: those still waiting count down and stay frozen. Marks the
+    sounding singers (lanes past the singers never sound); returns whether any still waits. */
+bool enterSingers (SingerBank& s, int count, std::int32_t* sounding) noexcept
+{
+    bool waiting = false;
+    std::fill (sounding, sounding + maxSingers, 0);
+    for (int j = 0; j < count; ++j)
+    {
+        if (s.delaySamples[j] >= 1)
+        {
+            --s.delaySamples[j];
+            waiting = waiting || s.delaySamples[j] >= 1;
+        }
+        else
+        {
+            sounding[j] = -1;
+        }
+    }
+    return waiting;
+}
+
+/** Advances the glottal phases of all lanes by their steps; singers frozen for their entry stand
+    still. Returns whether some lane has come to a new period. */
+template <int W, bool frozenLanes>
+[[gnu::always_inline]] inline bool advancePhases (const SingerBank& s, const double* steps, const std::int32_t* sounding, double* phase) noexcept
+{
+    using D = typename Lanes<W>::D;
+    using L = typename Lanes<W>::L;
+    L wrapped = {};
+    for (int first = 0; first < maxSingers; first += W)
+    {
+        D p, step;
+        load (p, s.phase.data() + first);
+        load (step, steps + first);
+        D next = p + step;
+        if constexpr (frozenLanes)
+        {
+            typename Lanes<W>::I on;
+            load (on, sounding + first);
+            next = __builtin_convertvector (on, L) ? next : p;
+        }
+        wrapped |= ~(next < 1.0);
+        store (phase + first, next);
+    }
+    for (int l = 0; l < W; ++l)
+        if (wrapped[l] != 0)
+            return true;
+    return false;
+}
+
+/** The glottal source of singers first..first+W-1 for one sample: the flow at each phase, its
+    difference scaled by the gains (the excitation), and aspiration noise. Singers frozen for their
+    entry keep their state. */
+template <int W, bool frozenLanes>
+[[gnu::always_inline]] inline void glottalSources (SingerBank& s, int first, const double* phase, const std::int32_t* sounding,
+                                                   float pulseGain, float* flowOut, float* signal) noexcept
+{
+    using F = typename Lanes<W>::F;
+    using I = typename Lanes<W>::I;
+    using U = typename Lanes<W>::U;
+
+    typename Lanes<W>::D p;
+    load (p, phase + first);
+    const F x = __builtin_convertvector (p, F);
+
+    F riseLen, openLen, fallLen, prevPulse, voicedGain, shimmer, aspiration;
+    load (riseLen, s.riseLen.data() + first);
+    load (openLen, s.openLen.data() + first);
+    load (fallLen, s.fallLen.data() + first);
+    load (prevPulse, s.prevPulse.data() + first);
+    load (voicedGain, s.voicedGain.data() + first);
+    load (shimmer, s.shimmerNow.data() + first);
+    load (aspiration, s.aspirationGain.data() + first);
+
+    // The flow: a smoothstep rise over riseLen, a fall along 1 - h^2 (1.2337 - 0.2337 h^2) over
+    // fallLen (ending at exactly 0), then the closed phase.
+    const F zero = {};
+    const F hr = x / riseLen;
+    const F rising = (3.0f - 2.0f * hr) * (hr * hr);
+    const F hf = (x - riseLen) / fallLen;
+    const F hf2 = hf * hf;
+    const F falling = 1.0f - hf2 * (1.2337f - 0.2337f * hf2);
+    const F flow = x < riseLen ? rising : (x < openLen ? falling : zero);
+
+    F source = (flow - prevPulse) * pulseGain * voicedGain * shimmer;
+
+    U noise;
+    load (noise, s.noiseState.data() + first);
+    const U next = noise * 1664525u + 1013904223u;
+    const I breathes = aspiration > 0.0f;
+    const F drawn = __builtin_convertvector ((I) next, F) * (1.0f / 2147483648.0f);
+    source += breathes ? drawn * aspiration : zero;
+
+    I advance = breathes;
+    F newPulse = flow;
+    if constexpr (frozenLanes)
+    {
+        I on;
+        load (on, sounding + first);
+        advance &= on;
+        newPulse = on ? flow : prevPulse;
+    }
+    store (s.noiseState.data() + first, advance ? next : noise);
+    store (s.prevPulse.data() + first, newPulse);
+    store (flowOut + first, flow);
+    store (signal + first, source);
+}
+
+/** Two-pole resonators of a lane group: y = gain x + a1 y1 + a2 y2. */
+template <int W>
+struct ResonatorLanes
+{
+    using F = typename Lanes<W>::F;
+    F gain, a1, a2, y1, y2;
+
+    [[gnu::always_inline]] void read (const ResonatorBank& b, int first) noexcept
+    {
+        load (gain, b.gain.data() + first);
+        load (a1, b.a1.data() + first);
+        load (a2, b.a2.data() + first);
+        load (y1, b.y1.data() + first);
+        load (y2, b.y2.data() + first);
+    }
+
+    [[gnu::always_inline]] void write (ResonatorBank& b, int first) const noexcept
+    {
+        store (b.y1.data() + first, y1);
+        store (b.y2.data() + first, y2);
+    }
+
+    [[gnu::always_inline]] void run (const F& x, F& y) const noexcept { y = gain * x + a1 * y1 + a2 * y2; }
+};
+
+/** The filter cascade of singers first..first+W-1 (nasal pole and zero, three formants, low-pass)
+    over samples begin..end-1 of the stretch, in place on the signal. With frozen lanes, singers
+    waiting for their entry keep their state. */
+template <int W, bool frozenLanes>
+[[gnu::always_inline]] inline void filterLanes (SingerBank& s, RenderScratch& r, int first, int begin, int end) noexcept
+{
+    using F = typename Lanes<W>::F;
+    ResonatorLanes<W> pole, f1, f2, f3;
+    pole.read (s.nasalPole, first);
+    f1.read (s.formant1, first);
+    f2.read (s.formant2, first);
+    f3.read (s.formant3, first);
+
+    F c0, c1, c2, x1, x2, lowpass, lowpassCoef;
+    load (c0, s.antiResonator.c0.data() + first);
+    load (c1, s.antiResonator.c1.data() + first);
+    load (c2, s.antiResonator.c2.data() + first);
+    load (x1, s.antiResonator.x1.data() + first);
+    load (x2, s.antiResonator.x2.data() + first);
+    load (lowpass, s.lowpassState.data() + first);
+    load (lowpassCoef, s.lowpassCoef.data() + first);
+
+    for (int k = begin; k < end; ++k)
+    {
+        F x, y, o1, o2, o3;
+        load (x, r.signal[k] + first);
+
+        // Nasal pole and zero; when the nasal is off both are unit pass-throughs.
+        pole.run (x, y);
+        const F z = c0 * y + c1 * x1 + c2 * x2;
+        f1.run (z, o1);
+        f2.run (o1, o2);
+        f3.run (o2, o3);
+        const F filtered = lowpass + (o3 - lowpass) * lowpassCoef;
+
+        if constexpr (frozenLanes)
+        {
+            typename Lanes<W>::I on;
+            load (on, r.sounding[k] + first);
+            pole.y2 = on ? pole.y1 : pole.y2;
+            pole.y1 = on ? y : pole.y1;
+            x2 = on ? x1 : x2;
+            x1 = on ? y : x1;
+            f1.y2 = on ? f1.y1 : f1.y2;
+            f1.y1 = on ? o1 : f1.y1;
+            f2.y2 = on ? f2.y1 : f2.y2;
+            f2.y1 = on ? o2 : f2.y1;
+            f3.y2 = on ? f3.y1 : f3.y2;
+            f3.y1 = on ? o3 : f3.y1;
+            lowpass = on ? filtered : lowpass;
+        }
+        else
+        {
+            pole.y2 = pole.y1;
+            pole.y1 = y;
+            x2 = x1;
+            x1 = y;
+            f1.y2 = f1.y1;
+            f1.y1 = o1;
+            f2.y2 = f2.y1;
+            f2.y1 = o2;
+            f3.y2 = f3.y1;
+            f3.y1 = o3;
+            lowpass = filtered;
+        }
+        store (r.signal[k] + first, filtered);
+    }
+
+    pole.write (s.nasalPole, first);
+    f1.write (s.formant1, first);
+    f2.write (s.formant2, first);
+    f3.write (s.formant3, first);
+    store (s.antiResonator.x1.data() + first, x1);
+    store (s.antiResonator.x2.data() + first, x2);
+    store (s.lowpassState.data() + first, lowpass);
+}
+
+template <int W>
+[[gnu::always_inline]] inline void filterStretchIn (SingerBank& s, RenderScratch& r, int singers, int count) noexcept
+{
+    for (int first = 0; first < singers; first += W)
+    {
+        filterLanes<W, true> (s, r, first, 0, r.waitingSamples);
+        filterLanes<W, false> (s, r, first, r.waitingSamples, count);
+    }
+}
+
+[[gnu::target ("avx2")]] void filterStretchWide (SingerBank& s, RenderScratch& r, int singers, int count) noexcept
+{
+    filterStretchIn<8> (s, r, singers, count);
+}
+
+void filterStretchNarrow (SingerBank& s, RenderScratch& r, int singers, int count) noexcept
+{
+    filterStretchIn<4> (s, r, singers, count);
+}
+
+/** Runs the filter cascade of every lane group that holds singers over samples 0..count-1. */
+void filterStretch (SingerBank& s, RenderScratch& r, int singers, int count) noexcept
+{
+    if (wideLanes)
+        filterStretchWide (s, r, singers, count);
+    else
+        filterStretchNarrow (s, r, singers, count);
 }
 } // namespace
 
@@ -263,149 +420,180 @@ void ChoirEngine::startPeriod (SingerBank& s, int j, double& phase) noexcept
         phase = std::isfinite (phase) ? phase - std::floor (phase) : 0.0;
 }
 
-void ChoirEngine::renderVoice (Voice& voice, float* left, float* right, int numSamples)
+template <int W>
+[[gnu::always_inline]] inline int ChoirEngine::prepareSourcesIn (Voice& voice, int count, bool rare, bool& waiting, double* steps, double base) noexcept
 {
     auto& s = voice.singers;
+    auto& r = scratch;
     const int n = std::clamp (voice.singerCount, 0, maxSingers);
     const float fs = (float) sampleRate;
-    const float noiseDivisor = std::sqrt ((float) std::max (1, (n + 1) / 2)); // a voice without singers still divides by 1
-    const double base = (double) voice.f0 * std::exp2 ((double) bend / 12.0) / sampleRate;
+    const bool voiceNoise = voice.noiseGainL > 0.0f || voice.noiseGainR > 0.0f;
+    const float pulseGain = voice.pulseGain;
+    r.waitingSamples = 0;
 
-    Lanes lanes;
-    const auto setSteps = [&] (int j)
+    for (int k = 0; k < count; ++k)
     {
-        lanes.step[j] = (double) s.pitchFactor[j] * base * (double) s.fryFactor[j] * (double) s.jitterNow[j] * (double) s.pitchRatio[j];
-    };
-    bool rare = false, breathing = false;
-    const auto startBlock = [&]
-    {
-        for (int j = 0; j < n; ++j)
-            setSteps (j);
-        rare = hasRareSources (s, n);
-        breathing = false;
-        for (int j = 0; j < n; ++j)
-            breathing = breathing || s.aspirationGain[j] > 0.0f;
-    };
-    startBlock();
-
-    bool waiting = hasWaitingSingers (s, n);
-    int list[maxSingers];
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        if (voice.blockPos == 0)
-        {
-            updateVoiceControl (voice);
-            startBlock();
-        }
-        voice.blockPos = (voice.blockPos + 1) % controlBlock;
-
         if (voice.releasing && voice.releaseHoldMs <= 0.0f)
         {
             voice.level *= voice.releaseDecay;
             if (voice.level < 0.0001f)
-            {
-                voice.active = false;
-                voice.level = 0.0f;
-                return;
-            }
+                return k;
         }
+        r.level[k] = voice.level;
 
         // Singers still waiting for their entry are frozen for this sample.
-        int count = n;
-        const bool all = ! waiting;
-        if (waiting)
+        const bool frozen = waiting;
+        std::int32_t* sounding = r.sounding[k];
+        if (frozen)
         {
-            count = 0;
-            waiting = false;
-            for (int j = 0; j < n; ++j)
-            {
-                if (s.delaySamples[j] >= 1)
-                {
-                    --s.delaySamples[j];
-                    waiting = waiting || s.delaySamples[j] >= 1;
-                }
-                else
-                {
-                    list[count++] = j;
-                }
-            }
+            waiting = enterSingers (s, n, sounding);
+            r.waitingSamples = k + 1;
         }
 
-        forSounding (all, list, count, [&] (int j) { lanes.phase[j] = s.phase[j] + lanes.step[j]; });
-
-        bool wrapped = false;
-        forSounding (all, list, count, [&] (int j) { wrapped = wrapped | ! (lanes.phase[j] < 1.0); });
+        alignas (32) double phase[maxSingers];
+        const bool wrapped = frozen ? advancePhases<W, true> (s, steps, sounding, phase)
+                                    : advancePhases<W, false> (s, steps, sounding, phase);
         if (wrapped)
         {
             // New periods draw their variations from the shared generator, in singer order.
-            for (int k = 0; k < count; ++k)
+            for (int j = 0; j < n; ++j)
             {
-                const int j = all ? k : list[k];
-                if (! (lanes.phase[j] < 1.0))
+                if (! (phase[j] < 1.0))
                 {
-                    startPeriod (s, j, lanes.phase[j]);
-                    setSteps (j);
+                    startPeriod (s, j, phase[j]);
+                    steps[j] = periodStep (s, j, base);
                 }
             }
         }
+        std::copy (phase, phase + maxSingers, s.phase.data());
 
-        const float pulseGain = voice.pulseGain;
-        if (all && ! breathing)
-            for (int j = 0; j < count; ++j)
-                sourceStep<false> (s, lanes, j, pulseGain);
-        else if (all)
-            for (int j = 0; j < count; ++j)
-                sourceStep<true> (s, lanes, j, pulseGain);
-        else
-            forSounding (all, list, count, [&] (int j) { sourceStep<true> (s, lanes, j, pulseGain); });
-
-        if (rare)
-            for (int k = 0; k < count; ++k)
-                rareSources (s, all ? k : list[k], lanes, fs);
-
-        if (all)
-            for (int j = 0; j < count; ++j)
-                filterStep (s, lanes, j);
-        else
-            forSounding (all, list, count, [&] (int j) { filterStep (s, lanes, j); });
-
-        float sumL = 0.0f, sumR = 0.0f, noiseL = 0.0f, noiseR = 0.0f;
-        for (int k = 0; k < count; ++k)
+        float* signal = r.signal[k];
+        for (int first = 0; first < maxSingers; first += W)
         {
-            const int j = all ? k : list[k];
-            if (s.side[j] != 1)
-                sumL += lanes.out[j];
-            if (s.side[j] != 0)
-                sumR += lanes.out[j];
+            if (frozen)
+                glottalSources<W, true> (s, first, phase, sounding, pulseGain, r.flow, signal);
+            else
+                glottalSources<W, false> (s, first, phase, sounding, pulseGain, r.flow, signal);
         }
+
         if (rare)
+            for (int j = 0; j < n; ++j)
+                if (! frozen || sounding[j] != 0)
+                    rareSources (s, j, signal[j], r.flow[j], r.bypass[k][j], fs);
+
+        if (voiceNoise)
         {
-            for (int k = 0; k < count; ++k)
+            r.noiseL[k] = rngVoice.bipolar();
+            r.noiseR[k] = rngVoice.bipolar();
+        }
+    }
+    return count;
+}
+
+[[gnu::target ("avx2")]] int ChoirEngine::prepareSourcesWide (Voice& voice, int count, bool rare, bool& waiting, double* steps, double base) noexcept
+{
+    return prepareSourcesIn<8> (voice, count, rare, waiting, steps, base);
+}
+
+int ChoirEngine::prepareSourcesNarrow (Voice& voice, int count, bool rare, bool& waiting, double* steps, double base) noexcept
+{
+    return prepareSourcesIn<4> (voice, count, rare, waiting, steps, base);
+}
+
+void ChoirEngine::renderVoice (Voice& voice, float* left, float* right, int numSamples)
+{
+    auto& s = voice.singers;
+    auto& r = scratch;
+    const int n = std::clamp (voice.singerCount, 0, maxSingers);
+    const float noiseDivisor = std::sqrt ((float) std::max (1, (n + 1) / 2)); // a voice without singers still divides by 1
+    const double base = (double) voice.f0 * std::exp2 ((double) bend / 12.0) / sampleRate;
+
+    alignas (32) double steps[maxSingers] = {}; // lanes past the singers stand still
+    for (int j = 0; j < n; ++j)
+        steps[j] = periodStep (s, j, base);
+
+    // The singers of each side, in singer order, which is the order they are summed in.
+    int leftSingers[maxSingers], rightSingers[maxSingers];
+    int leftCount = 0, rightCount = 0;
+    for (int j = 0; j < n; ++j)
+    {
+        if (s.side[j] != 1)
+            leftSingers[leftCount++] = j;
+        if (s.side[j] != 0)
+            rightSingers[rightCount++] = j;
+    }
+
+    bool rare = hasRareSources (s, n);
+    bool waiting = hasWaitingSingers (s, n);
+
+    for (int start = 0; start < numSamples;)
+    {
+        if (voice.blockPos == 0)
+        {
+            updateVoiceControl (voice);
+            for (int j = 0; j < n; ++j)
+                steps[j] = periodStep (s, j, base);
+            rare = hasRareSources (s, n);
+        }
+
+        const int count = std::min (numSamples - start, controlBlock - voice.blockPos);
+        const int rendered = wideLanes ? prepareSourcesWide (voice, count, rare, waiting, steps, base)
+                                       : prepareSourcesNarrow (voice, count, rare, waiting, steps, base);
+        filterStretch (s, r, n, rendered);
+
+        const bool voiceNoise = voice.noiseGainL > 0.0f || voice.noiseGainR > 0.0f;
+        for (int k = 0; k < rendered; ++k)
+        {
+            const float* out = r.signal[k];
+            const float* bypass = r.bypass[k];
+            const std::int32_t* sounding = r.sounding[k];
+            const bool frozen = k < r.waitingSamples;
+
+            float sumL = 0.0f, sumR = 0.0f, noiseL = 0.0f, noiseR = 0.0f;
+            for (int m = 0; m < leftCount; ++m)
             {
-                const int j = all ? k : list[k];
-                if (s.side[j] != 1)
-                    noiseL += lanes.bypass[j];
-                if (s.side[j] != 0)
-                    noiseR += lanes.bypass[j];
+                const int j = leftSingers[m];
+                if (frozen && sounding[j] == 0)
+                    continue;
+                sumL += out[j];
+                if (rare)
+                    noiseL += bypass[j];
             }
+            for (int m = 0; m < rightCount; ++m)
+            {
+                const int j = rightSingers[m];
+                if (frozen && sounding[j] == 0)
+                    continue;
+                sumR += out[j];
+                if (rare)
+                    noiseR += bypass[j];
+            }
+
+            const float ringL = voice.ringB[0].process (voice.ringA[0].process (sumL));
+            float outL = voice.ringBand[0].process (ringL) * voice.ringGain + ringL + noiseL / noiseDivisor;
+            const float ringR = voice.ringB[1].process (voice.ringA[1].process (sumR));
+            float outR = voice.ringBand[1].process (ringR) * voice.ringGain + ringR + noiseR / noiseDivisor;
+
+            if (voiceNoise)
+            {
+                outL += voice.noiseBand[0].process (r.noiseL[k]) * voice.noiseGainL;
+                outR += voice.noiseBand[1].process (r.noiseR[k]) * voice.noiseGainR;
+            }
+
+            left[start + k] += outL * r.level[k] * voice.gain;
+            right[start + k] += outR * r.level[k] * voice.gain;
         }
 
-        const float ringL = voice.ringB[0].process (voice.ringA[0].process (sumL));
-        float outL = voice.ringBand[0].process (ringL) * voice.ringGain + ringL + noiseL / noiseDivisor;
-        const float ringR = voice.ringB[1].process (voice.ringA[1].process (sumR));
-        float outR = voice.ringBand[1].process (ringR) * voice.ringGain + ringR + noiseR / noiseDivisor;
-
-        if (voice.noiseGainL > 0.0f || voice.noiseGainR > 0.0f)
+        if (rendered < count)
         {
-            const float nL = rngVoice.bipolar();
-            const float nR = rngVoice.bipolar();
-            outL += voice.noiseBand[0].process (nL) * voice.noiseGainL;
-            outR += voice.noiseBand[1].process (nR) * voice.noiseGainR;
+            // The released level has died away: the voice stops within this sample.
+            voice.blockPos = (voice.blockPos + rendered + 1) % controlBlock;
+            voice.active = false;
+            voice.level = 0.0f;
+            return;
         }
-
-        left[i] += outL * voice.level * voice.gain;
-        right[i] += outR * voice.level * voice.gain;
+        voice.blockPos = (voice.blockPos + count) % controlBlock;
+        start += count;
     }
 }
 
