@@ -31,7 +31,10 @@ struct Lanes
     typedef std::int32_t I __attribute__ ((vector_size (W * sizeof (std::int32_t))));
     typedef std::uint32_t U __attribute__ ((vector_size (W * sizeof (std::uint32_t))));
     typedef double D __attribute__ ((vector_size (W * sizeof (double))));
-    typedef std::int64_t L __attribute__ ((vector_size (W * sizeof (std::int64_t))));
+    // Doubles at the register width: half a group.
+    typedef double DH __attribute__ ((vector_size (W / 2 * sizeof (double))));
+    typedef std::int64_t LH __attribute__ ((vector_size (W / 2 * sizeof (std::int64_t))));
+    typedef std::int32_t IH __attribute__ ((vector_size (W / 2 * sizeof (std::int32_t))));
 };
 
 template <typename V, typename T>
@@ -184,15 +187,16 @@ bool enterSingers (SingerBank& s, int count, std::int32_t* sounding) noexcept
     return waiting;
 }
 
-/** Advances the glottal phases of all lanes by their steps; singers frozen for their entry stand
-    still. Returns whether some lane has come to a new period. */
+/** Advances the glottal phases of the lanes by their steps, in place; singers frozen for their
+    entry stand still. Returns whether some lane has come to a new period. */
 template <int W, bool frozenLanes>
-[[gnu::always_inline]] inline bool advancePhases (const SingerBank& s, const double* steps, const std::int32_t* sounding, double* phase) noexcept
+[[gnu::always_inline]] inline bool advancePhases (SingerBank& s, const double* steps, const std::int32_t* sounding, int lanes) noexcept
 {
-    using D = typename Lanes<W>::D;
-    using L = typename Lanes<W>::L;
+    using D = typename Lanes<W>::DH;
+    using L = typename Lanes<W>::LH;
+    constexpr int width = W / 2;
     L wrapped = {};
-    for (int first = 0; first < maxSingers; first += W)
+    for (int first = 0; first < lanes; first += width)
     {
         D p, step;
         load (p, s.phase.data() + first);
@@ -200,14 +204,14 @@ template <int W, bool frozenLanes>
         D next = p + step;
         if constexpr (frozenLanes)
         {
-            typename Lanes<W>::I on;
+            typename Lanes<W>::IH on;
             load (on, sounding + first);
             next = __builtin_convertvector (on, L) ? next : p;
         }
         wrapped |= ~(next < 1.0);
-        store (phase + first, next);
+        store (s.phase.data() + first, next);
     }
-    for (int l = 0; l < W; ++l)
+    for (int l = 0; l < width; ++l)
         if (wrapped[l] != 0)
             return true;
     return false;
@@ -217,7 +221,7 @@ template <int W, bool frozenLanes>
     difference scaled by the gains (the excitation), and aspiration noise. Singers frozen for their
     entry keep their state. */
 template <int W, bool frozenLanes>
-[[gnu::always_inline]] inline void glottalSources (SingerBank& s, int first, const double* phase, const std::int32_t* sounding,
+[[gnu::always_inline]] inline void glottalSources (SingerBank& s, int first, const std::int32_t* sounding,
                                                    float pulseGain, float* flowOut, float* signal) noexcept
 {
     using F = typename Lanes<W>::F;
@@ -225,7 +229,7 @@ template <int W, bool frozenLanes>
     using U = typename Lanes<W>::U;
 
     typename Lanes<W>::D p;
-    load (p, phase + first);
+    load (p, s.phase.data() + first);
     const F x = __builtin_convertvector (p, F);
 
     F riseLen, openLen, fallLen, prevPulse, voicedGain, shimmer, aspiration;
@@ -403,7 +407,7 @@ void filterStretch (SingerBank& s, RenderScratch& r, int singers, int count) noe
 }
 } // namespace
 
-void ChoirEngine::startPeriod (SingerBank& s, int j, double& phase) noexcept
+[[gnu::always_inline]] inline void ChoirEngine::startPeriod (SingerBank& s, int j, double& phase) noexcept
 {
     const float u1 = rngVoice.bipolar();
     const float u2 = rngVoice.bipolar();
@@ -429,6 +433,7 @@ template <int W>
     const float fs = (float) sampleRate;
     const bool voiceNoise = voice.noiseGainL > 0.0f || voice.noiseGainR > 0.0f;
     const float pulseGain = voice.pulseGain;
+    const int lanes = (n + W - 1) / W * W; // whole lane groups; the lanes past the singers run idle
     r.waitingSamples = 0;
 
     for (int k = 0; k < count; ++k)
@@ -450,30 +455,28 @@ template <int W>
             r.waitingSamples = k + 1;
         }
 
-        alignas (32) double phase[maxSingers];
-        const bool wrapped = frozen ? advancePhases<W, true> (s, steps, sounding, phase)
-                                    : advancePhases<W, false> (s, steps, sounding, phase);
+        const bool wrapped = frozen ? advancePhases<W, true> (s, steps, sounding, lanes)
+                                    : advancePhases<W, false> (s, steps, sounding, lanes);
         if (wrapped)
         {
             // New periods draw their variations from the shared generator, in singer order.
             for (int j = 0; j < n; ++j)
             {
-                if (! (phase[j] < 1.0))
+                if (! (s.phase[j] < 1.0))
                 {
-                    startPeriod (s, j, phase[j]);
+                    startPeriod (s, j, s.phase[j]);
                     steps[j] = periodStep (s, j, base);
                 }
             }
         }
-        std::copy (phase, phase + maxSingers, s.phase.data());
 
         float* signal = r.signal[k];
-        for (int first = 0; first < maxSingers; first += W)
+        for (int first = 0; first < lanes; first += W)
         {
             if (frozen)
-                glottalSources<W, true> (s, first, phase, sounding, pulseGain, r.flow, signal);
+                glottalSources<W, true> (s, first, sounding, pulseGain, r.flow, signal);
             else
-                glottalSources<W, false> (s, first, phase, sounding, pulseGain, r.flow, signal);
+                glottalSources<W, false> (s, first, sounding, pulseGain, r.flow, signal);
         }
 
         if (rare)
