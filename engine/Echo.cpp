@@ -1,5 +1,7 @@
 #include "engine/Echo.h"
 
+#include "engine/FastMath.h"
+
 #include "model/ParamTable.h"
 
 #include <algorithm>
@@ -82,6 +84,8 @@ void Echo::process (float* left, float* right, int n, float mixTarget, float tim
     const float glide = sampleRate * 0.08f;
     const float P = pingPong, F = feedback;
 
+    // Once the smoothed mix has settled the gains are the same every sample.
+    float gainsMix = -1.0f, dry = 1.0f, wet = 0.0f;
     for (int i = 0; i < n; ++i)
     {
         // A non-finite sample would circulate in the feedback loop for ever; it is silenced.
@@ -90,8 +94,12 @@ void Echo::process (float* left, float* right, int n, float mixTarget, float tim
 
         mix += (mixTarget - mix) * 0.002f;
         delay += (target - delay) / glide;
-        const float dry = std::cos (mix * quarterPi);
-        const float wet = std::sin (mix * quarterPi);
+        if (mix != gainsMix)
+        {
+            gainsMix = mix;
+            dry = std::cos (mix * quarterPi);
+            wet = std::sin (mix * quarterPi);
+        }
 
         const float yR = read (lineR, delay);
         const float yL = read (lineL, delay);
@@ -105,8 +113,8 @@ void Echo::process (float* left, float* right, int n, float mixTarget, float tim
         const float wL = toneL - dcL;
         const float wR = toneR - dcR;
 
-        lineL[(size_t) writePos] = std::tanh ((1.0f - P) * inL + P * (inL + inR) / 2.0f + ((1.0f - P) * wL + P * wR) * F);
-        lineR[(size_t) writePos] = std::tanh ((1.0f - P) * inR + ((1.0f - P) * wR + P * wL) * F);
+        lineL[(size_t) writePos] = fastTanh ((1.0f - P) * inL + P * (inL + inR) / 2.0f + ((1.0f - P) * wL + P * wR) * F);
+        lineR[(size_t) writePos] = fastTanh ((1.0f - P) * inR + ((1.0f - P) * wR + P * wL) * F);
         if (++writePos == length)
             writePos = 0;
 

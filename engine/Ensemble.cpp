@@ -1,5 +1,7 @@
 #include "engine/Ensemble.h"
 
+#include "engine/FastMath.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -68,17 +70,28 @@ float Ensemble::tap (const std::vector<float>& line, float delaySamples) const n
     return (1.0f - fraction) * line[(size_t) (newer & mask)] + fraction * line[(size_t) ((newer - 1) & mask)];
 }
 
+/** Sines of n phases at once: a loop the compiler runs in SIMD lanes. */
+template <int n>
+void sines (const float (&phases)[n], float (&out)[n]) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        out[i] = fastSin (phases[i]);
+}
+
 Ensemble::Taps Ensemble::chorusTaps (float omega, float depth, float e) noexcept
 {
     advance (phaseA, omega / sampleRate);
 
     const float u = (depth * 5.5f + 0.5f) * e;
+    const float phases[4] = { phaseA, phaseA + pi / 2.0f, phaseA + pi, phaseA + pi + pi / 2.0f };
+    float s[4];
+    sines (phases, s);
+
     Taps sum { 0.0f, 0.0f };
     for (int j = 0; j < 2; ++j)
     {
-        const float a = phaseA + (float) j * pi;
-        sum.left += tap (lineL, (std::sin (a) + 1.0f) * u + (2.7f * (float) j + 9.0f) * e);
-        sum.right += tap (lineR, (std::sin (a + pi / 2.0f) + 1.0f) * u + (3.3f * (float) j + 9.0f) * e);
+        sum.left += tap (lineL, (s[2 * j] + 1.0f) * u + (2.7f * (float) j + 9.0f) * e);
+        sum.right += tap (lineR, (s[2 * j + 1] + 1.0f) * u + (3.3f * (float) j + 9.0f) * e);
     }
     return sum;
 }
@@ -90,13 +103,22 @@ Ensemble::Taps Ensemble::ensembleTaps (float omega, float depth, float e) noexce
 
     const float A = (depth * 0.35f + 0.05f) * e; // fast shimmer
     const float B = (depth * 3.0f + 0.4f) * e;   // slow sweep
-    Taps sum { 0.0f, 0.0f };
+    float phases[12], s[12];
     for (int j = 0; j < 3; ++j)
     {
         const float o = (float) j * twoPi / 3.0f;
-        sum.left += tap (lineL, (std::sin (phaseB + o) + 1.0f) * A + (std::sin (phaseA + o) + 1.0f) * B + 6.0f * e);
-        sum.right += tap (lineR, (std::sin (phaseA + o + pi / 3.0f) + 1.0f) * B + 6.0f * e
-                                     + (std::sin (phaseB + o + pi / 3.0f) + 1.0f) * A);
+        phases[4 * j] = phaseB + o;
+        phases[4 * j + 1] = phaseA + o;
+        phases[4 * j + 2] = phaseA + o + pi / 3.0f;
+        phases[4 * j + 3] = phaseB + o + pi / 3.0f;
+    }
+    sines (phases, s);
+
+    Taps sum { 0.0f, 0.0f };
+    for (int j = 0; j < 3; ++j)
+    {
+        sum.left += tap (lineL, (s[4 * j] + 1.0f) * A + (s[4 * j + 1] + 1.0f) * B + 6.0f * e);
+        sum.right += tap (lineR, (s[4 * j + 2] + 1.0f) * B + 6.0f * e + (s[4 * j + 3] + 1.0f) * A);
     }
     return sum;
 }
@@ -104,13 +126,19 @@ Ensemble::Taps Ensemble::ensembleTaps (float omega, float depth, float e) noexce
 Ensemble::Taps Ensemble::doublerTaps (float omega, float depth, float e) noexcept
 {
     const float t = (depth * 1.6f + 0.2f) * e;
-    Taps sum { 0.0f, 0.0f };
+    float phases[8], s[8];
     for (size_t k = 0; k < 4; ++k)
     {
         advance (doublerPhases[k], omega * doublerRates[k] / sampleRate);
+        phases[k] = 2.3f * doublerPhases[k] + (float) k;
+        phases[k + 4] = doublerPhases[k];
+    }
+    sines (phases, s);
 
-        const float phi = doublerPhases[k];
-        const float w = 0.3f * std::sin (2.3f * phi + (float) k) + std::sin (phi);
+    Taps sum { 0.0f, 0.0f };
+    for (size_t k = 0; k < 4; ++k)
+    {
+        const float w = 0.3f * s[k] + s[k + 4];
         const float tl = tap (lineL, doublerBases[k] * e + (w + 1.3f) * t);
         const float tr = tap (lineR, (doublerBases[k] + 1.9f) * e + (1.3f - w) * t);
 
@@ -137,6 +165,8 @@ void Ensemble::process (float* left, float* right, int n, int type, float mixTar
     const float e = sampleRate / 1000.0f;
     const float h = type == chorus ? chorusScale : type == ensemble ? ensembleScale : doublerScale;
 
+    // Once the smoothed mix has settled the gains are the same every sample.
+    float gainsMix = -1.0f, dry = 1.0f, wet = 0.0f;
     for (int i = 0; i < n; ++i)
     {
         // A non-finite sample would stay in the wet filter for ever; it is silenced.
@@ -144,8 +174,12 @@ void Ensemble::process (float* left, float* right, int n, int type, float mixTar
         const float inR = finiteOrSilence (right[i]);
 
         mix += (mixTarget - mix) * 0.002f;
-        const float dry = std::cos (mix * pi / 4.0f);
-        const float wet = std::sin (mix * pi / 4.0f);
+        if (mix != gainsMix)
+        {
+            gainsMix = mix;
+            dry = std::cos (mix * pi / 4.0f);
+            wet = std::sin (mix * pi / 4.0f);
+        }
 
         lineL[(size_t) (writeIndex & mask)] = inL;
         lineR[(size_t) (writeIndex & mask)] = inR;
