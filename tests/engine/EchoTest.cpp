@@ -32,29 +32,12 @@ void run (Echo& echo, juce::AudioBuffer<float>& buffer, const Settings& s, int b
                      { echo.process (l, r, n, s.mix, s.timeMs, s.feedback, s.tone, s.pingPong); });
 }
 
-juce::AudioBuffer<float> noise (int n, float amplitude, int seed)
-{
-    juce::Random random (seed);
-    auto buffer = stereoSilence (n);
-    for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < n; ++i)
-            buffer.setSample (ch, i, amplitude * (random.nextFloat() * 2.0f - 1.0f));
-    return buffer;
-}
-
-// First sample after `from` that is not exactly zero, or -1.
-int firstEchoAfter (const juce::AudioBuffer<float>& buffer, int channel, int from)
-{
-    const int found = firstIndexAbove (buffer.getReadPointer (channel, from), buffer.getNumSamples() - from, 0.0f);
-    return found < 0 ? -1 : from + found;
-}
-
 } // namespace
 
 TEST (Echo, MixZeroLeavesAudioBitIdentical)
 {
     auto echo = preparedEcho (48000.0);
-    const auto input = noise (5000, 0.8f, 1);
+    const auto input = stereoNoise (5000, 0.8f, 1);
     auto buffer = input;
     run (echo, buffer, { 0.0f, 375.0f, 0.9f, 0.5f, 1.0f });
     EXPECT_TRUE (sameSamples (buffer, input));
@@ -70,8 +53,8 @@ TEST (Echo, PingPongSendsTheMonoSumLeftThenRight)
     buffer.setSample (1, 0, 1.0f);
     run (echo, buffer, {});
 
-    EXPECT_EQ (firstEchoAfter (buffer, 0, 1), 18000);
-    EXPECT_EQ (firstEchoAfter (buffer, 1, 1), 36000);
+    EXPECT_EQ (firstNonZeroFrom (buffer, 0, 1), 18000);
+    EXPECT_EQ (firstNonZeroFrom (buffer, 1, 1), 36000);
     EXPECT_GT (buffer.getSample (0, 18000), 0.5f); // tanh(1) through the 14.4 kHz tone filter
 }
 
@@ -85,8 +68,8 @@ TEST (Echo, WithoutPingPongEachSideEchoesItself)
     s.pingPong = 0.0f;
     run (echo, buffer, s);
 
-    EXPECT_EQ (firstEchoAfter (buffer, 0, 1), 18000);
-    EXPECT_EQ (firstEchoAfter (buffer, 1, 1), 18000);
+    EXPECT_EQ (firstNonZeroFrom (buffer, 0, 1), 18000);
+    EXPECT_EQ (firstNonZeroFrom (buffer, 1, 1), 18000);
     EXPECT_GT (buffer.getSample (0, 18000), 0.5f);
     EXPECT_LT (buffer.getSample (1, 18000), -0.5f);
 }
@@ -112,7 +95,7 @@ TEST (Echo, TempoSyncedTimes)
     Settings s;
     s.timeMs = Echo::syncedTime (120.0, 5);
     run (echo, buffer, s);
-    EXPECT_EQ (firstEchoAfter (buffer, 0, 1), 24000);
+    EXPECT_EQ (firstNonZeroFrom (buffer, 0, 1), 24000);
 }
 
 TEST (Echo, LongTimesSoundAtTheLongestDelayTheLineHolds)
@@ -127,7 +110,7 @@ TEST (Echo, LongTimesSoundAtTheLongestDelayTheLineHolds)
         Settings s;
         s.timeMs = 12000.0f;
         run (echo, buffer, s, 4096);
-        EXPECT_EQ (firstEchoAfter (buffer, 0, 1), c.delay) << c.rate;
+        EXPECT_EQ (firstNonZeroFrom (buffer, 0, 1), c.delay) << c.rate;
     }
 }
 
@@ -147,7 +130,7 @@ TEST (Echo, ChangingTheTimeGlidesWithAnEightyMillisecondTimeConstant)
     buffer.setSample (1, 0, 1.0f);
     s.timeMs = 500.0f;
     run (echo, buffer, s);
-    EXPECT_NEAR (firstEchoAfter (buffer, 1, 1), 23988, 1);
+    EXPECT_NEAR (firstNonZeroFrom (buffer, 1, 1), 23988, 1);
 }
 
 TEST (Echo, FadingOutCutsTheTailAndStartsAgainFromSilence)
@@ -173,7 +156,7 @@ TEST (Echo, HighFeedbackStaysBounded)
     // tanh holds the lines within -1..1; the wet signal is a filtered line read (at most about 2)
     // times 1.2, so loud input at the highest feedback cannot run away.
     auto echo = preparedEcho (48000.0);
-    auto buffer = noise (48000 * 4, 20.0f, 2);
+    auto buffer = stereoNoise (48000 * 4, 20.0f, 2);
     buffer.clear (48000, buffer.getNumSamples() - 48000);
     Settings s;
     s.feedback = 0.95f;
@@ -188,7 +171,7 @@ TEST (Echo, HighFeedbackStaysBounded)
 
 TEST (Echo, NonFiniteInputIsSilencedBeforeItEntersTheLoop)
 {
-    auto input = noise (60000, 0.5f, 3);
+    auto input = stereoNoise (60000, 0.5f, 3);
     auto cleaned = input;
     const float bad[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
                           -std::numeric_limits<float>::infinity() };
@@ -209,7 +192,7 @@ TEST (Echo, NonFiniteInputIsSilencedBeforeItEntersTheLoop)
 
 TEST (Echo, BlockSizeDoesNotChangeTheResult)
 {
-    const auto input = noise (20000, 0.5f, 4);
+    const auto input = stereoNoise (20000, 0.5f, 4);
     auto reference = input;
     auto echo = preparedEcho (44100.0);
     Settings s;
@@ -229,7 +212,7 @@ TEST (Echo, BlockSizeDoesNotChangeTheResult)
 TEST (Echo, ProcessDoesNotAllocate)
 {
     auto echo = preparedEcho (48000.0);
-    auto buffer = noise (8192, 0.5f, 5);
+    auto buffer = stereoNoise (8192, 0.5f, 5);
     AllocationCounter allocations;
     run (echo, buffer, {}, 512);
     Settings off;

@@ -35,22 +35,6 @@ void run (Ensemble& ensemble, juce::AudioBuffer<float>& buffer, const Settings& 
                      { ensemble.process (l, r, n, s.type, s.mix, s.rate, s.depth); });
 }
 
-juce::AudioBuffer<float> noise (int n, float amplitude, int seed)
-{
-    juce::Random random (seed);
-    auto buffer = stereoSilence (n);
-    for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < n; ++i)
-            buffer.setSample (ch, i, amplitude * (random.nextFloat() * 2.0f - 1.0f));
-    return buffer;
-}
-
-int firstNonZeroFrom (const juce::AudioBuffer<float>& buffer, int channel, int from)
-{
-    const int found = firstIndexAbove (buffer.getReadPointer (channel, from), buffer.getNumSamples() - from, 0.0f);
-    return found < 0 ? -1 : from + found;
-}
-
 } // namespace
 
 TEST (Ensemble, MixZeroLeavesAudioBitIdentical)
@@ -58,7 +42,7 @@ TEST (Ensemble, MixZeroLeavesAudioBitIdentical)
     for (const int type : allTypes)
     {
         auto ensemble = preparedEnsemble (48000.0);
-        const auto input = noise (5000, 0.8f, 1);
+        const auto input = stereoNoise (5000, 0.8f, 1);
         auto buffer = input;
         run (ensemble, buffer, { type, 0.0f, 2.0f, 1.0f });
         EXPECT_TRUE (sameSamples (buffer, input)) << type;
@@ -142,7 +126,7 @@ TEST (Ensemble, WetSignalKeepsTheLevelAndWidensAMonoInput)
 TEST (Ensemble, SwitchingTypeKeepsTheLines)
 {
     auto ensemble = preparedEnsemble (48000.0);
-    auto buffer = noise (4800, 0.5f, 2);
+    auto buffer = stereoNoise (4800, 0.5f, 2);
     run (ensemble, buffer, { Ensemble::chorus, 1.0f, 0.6f, 0.5f });
 
     auto after = stereoSilence (480);
@@ -155,7 +139,7 @@ TEST (Ensemble, NonFiniteInputIsSilencedBeforeItEntersTheLines)
 {
     for (const int type : allTypes)
     {
-        auto input = noise (6000, 0.5f, 3);
+        auto input = stereoNoise (6000, 0.5f, 3);
         auto cleaned = input;
         input.setSample (0, 100, std::numeric_limits<float>::quiet_NaN());
         input.setSample (1, 2000, std::numeric_limits<float>::infinity());
@@ -175,7 +159,7 @@ TEST (Ensemble, BlockSizeDoesNotChangeTheResult)
     // Runs past several wraps of the line, so the wrapped write position is exercised too.
     for (const int type : allTypes)
     {
-        const auto input = noise (20000, 0.5f, 4);
+        const auto input = stereoNoise (20000, 0.5f, 4);
         auto reference = input;
         auto ensemble = preparedEnsemble (44100.0);
         const Settings s { type, 0.8f, 3.0f, 0.9f };
@@ -194,7 +178,7 @@ TEST (Ensemble, BlockSizeDoesNotChangeTheResult)
 TEST (Ensemble, ResetClearsTheLines)
 {
     auto ensemble = preparedEnsemble (48000.0);
-    auto buffer = noise (4800, 0.5f, 5);
+    auto buffer = stereoNoise (4800, 0.5f, 5);
     run (ensemble, buffer, {});
     ensemble.reset();
 
@@ -207,7 +191,7 @@ TEST (Ensemble, ResetClearsTheLines)
 TEST (Ensemble, ProcessDoesNotAllocate)
 {
     auto ensemble = preparedEnsemble (48000.0);
-    auto buffer = noise (8192, 0.5f, 6);
+    auto buffer = stereoNoise (8192, 0.5f, 6);
     AllocationCounter allocations;
     for (const int type : allTypes)
         run (ensemble, buffer, { type, 0.8f, 1.0f, 0.5f }, 512);

@@ -27,22 +27,6 @@ void run (Reverb& reverb, juce::AudioBuffer<float>& buffer, float amount, float 
     processInBlocks (buffer, blockSize, [&] (float* l, float* r, int n) { reverb.process (l, r, n, amount, width); });
 }
 
-juce::AudioBuffer<float> noise (int n, float amplitude, int seed)
-{
-    juce::Random random (seed);
-    auto buffer = stereoSilence (n);
-    for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < n; ++i)
-            buffer.setSample (ch, i, amplitude * (random.nextFloat() * 2.0f - 1.0f));
-    return buffer;
-}
-
-int firstNonZeroFrom (const juce::AudioBuffer<float>& buffer, int channel, int from)
-{
-    const int found = firstIndexAbove (buffer.getReadPointer (channel, from), buffer.getNumSamples() - from, 0.0f);
-    return found < 0 ? -1 : from + found;
-}
-
 } // namespace
 
 TEST (Reverb, LineLengthsFollowSizeAndSampleRate)
@@ -67,7 +51,7 @@ TEST (Reverb, LineLengthsFollowSizeAndSampleRate)
 TEST (Reverb, AmountZeroPassesTheInputExactlyWhileTheLinesFill)
 {
     auto reverb = preparedReverb (48000.0);
-    const auto input = noise (10000, 0.7f, 1);
+    const auto input = stereoNoise (10000, 0.7f, 1);
     auto buffer = input;
     run (reverb, buffer, 0.0f);
     EXPECT_TRUE (sameSamples (buffer, input));
@@ -120,7 +104,7 @@ TEST (Reverb, TailFallsSixtyDecibelsInTheDecayTime)
 
 TEST (Reverb, NonFiniteInputIsSilencedBeforeItEntersTheLines)
 {
-    auto input = noise (20000, 0.5f, 3);
+    auto input = stereoNoise (20000, 0.5f, 3);
     auto cleaned = input;
     input.setSample (0, 100, std::numeric_limits<float>::quiet_NaN());
     input.setSample (1, 2000, std::numeric_limits<float>::infinity());
@@ -137,7 +121,7 @@ TEST (Reverb, NonFiniteInputIsSilencedBeforeItEntersTheLines)
 TEST (Reverb, BlockSizeDoesNotChangeTheResult)
 {
     // The write counters are wrapped once per block; any block length gives the same indices.
-    const auto input = noise (80000, 0.5f, 4);
+    const auto input = stereoNoise (80000, 0.5f, 4);
     auto reference = input;
     auto reverb = preparedReverb (44100.0, 0.5f, 0.3f);
     run (reverb, reference, 0.6f, 0.9f, reference.getNumSamples());
@@ -154,7 +138,7 @@ TEST (Reverb, BlockSizeDoesNotChangeTheResult)
 TEST (Reverb, ResetSilencesTheTail)
 {
     auto reverb = preparedReverb (48000.0);
-    auto buffer = noise (5000, 0.5f, 5);
+    auto buffer = stereoNoise (5000, 0.5f, 5);
     run (reverb, buffer, 1.0f);
     reverb.reset();
 
@@ -167,7 +151,7 @@ TEST (Reverb, ResetSilencesTheTail)
 TEST (Reverb, ProcessAndSetupDoNotAllocate)
 {
     auto reverb = preparedReverb (48000.0);
-    auto buffer = noise (8192, 0.5f, 6);
+    auto buffer = stereoNoise (8192, 0.5f, 6);
     AllocationCounter allocations;
     processInBlocks (buffer, 512, [&] (float* l, float* r, int n)
                      {
