@@ -633,3 +633,192 @@ TEST (EngineConformance, VelarBurstTakesItsBandFromTheVowelsSecondFormant)
     EXPECT_EQ (s.voicingGate[0], 0.0f); // unvoiced: silent for 30 ms after the closure
     EXPECT_EQ (s.tightness[0], 1.0f);
 }
+
+// ---------------------------------------------------------------------------------------------
+// The note's onset and ending consonants, breath and roughness, percussion hit set-up.
+
+namespace
+{
+/** Weight and noise envelope of a note consonant at progress p, as the control update shapes it. */
+struct NoteShape
+{
+    double weight, noise;
+};
+
+NoteShape noteConsonantShape (bool onset, bool noiseBand, double p, double artic)
+{
+    double w = 0.0, n = 0.0;
+    if (onset && noiseBand)
+    {
+        n = p >= 0.0 ? std::sin (pi * p) : 0.0;
+        w = p < 0.55 ? 1.0 : 1.0 - smoothStep ((p - 0.55) / 0.45);
+    }
+    else if (onset)
+    {
+        w = p <= 0.0 ? 1.0 : 1.0 - smoothStep (p);
+    }
+    else if (p > 0.0 && noiseBand)
+    {
+        w = smoothStep (2.0 * p);
+        n = p > 0.2 && p < 1.0 ? std::sin (pi * (p - 0.2) / 0.8) : 0.0;
+    }
+    else if (p > 0.0)
+    {
+        w = smoothStep (p);
+    }
+    return { noiseBand ? w : w * artic, n };
+}
+} // namespace
+
+TEST (EngineConformance, NoteConsonantsShapeTheSoundAlongTheirPhases)
+{
+    struct Case
+    {
+        const char* what;
+        int param;   ///< "onset" or "coda"
+        float value; ///< its choice
+    };
+    const Case cases[] = {
+        { "onset m", ParamIndex::onset, 1.0f },
+        { "onset s", ParamIndex::onset, 7.0f },
+        { "ending m", ParamIndex::coda, 1.0f },
+        { "ending s", ParamIndex::coda, 3.0f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        EngineHarness e;
+        plainSinger (e);
+        e.set (ParamIndex::artic, 0.6f);
+        e.set (c.param, c.value);
+        e->noteOn (57, 1.0f);
+        const bool onset = c.param == ParamIndex::onset;
+        if (! onset)
+        {
+            e.render (128 * 100);
+            e->noteOff (57);
+        }
+
+        const auto& s = e->voices[0].singers;
+        const int k = onset ? onsetConsonant (c.value) : codaConsonant (c.value);
+        const auto& cons = e->consonantSets[k];
+        bool sawWeight = false, sawNoise = false;
+        for (int block = 0; block < 150; ++block)
+        {
+            e.render (128);
+            if (s.consPhase[0] == consNone)
+            {
+                ASSERT_TRUE (onset) << "an ending never ends by itself";
+                for (int i = 0; i < FormantSet::numValues; ++i)
+                    ASSERT_EQ (s.shaped[0][i], s.current[0][i]);
+                continue;
+            }
+            const double p = s.consElapsed[0] / s.consLength[0];
+            const auto shape = noteConsonantShape (onset, cons.hasNoiseBand, p, 0.6);
+            ASSERT_NEAR (s.noiseEnv[0], shape.noise, 1.0e-5) << "block " << block;
+            for (int i = 0; i <= FormantSet::iLevel; ++i)
+            {
+                const double from = s.current[0][i];
+                const double to = cons.overrides[i] ? cons.values[i] : from; // formant scale 0
+                ASSERT_NEAR (s.shaped[0][i], from + (to - from) * shape.weight, 1.0e-4) << "value " << i << ", block " << block;
+            }
+            sawWeight = sawWeight || (shape.weight > 0.1 && shape.weight < 0.9);
+            sawNoise = sawNoise || shape.noise > 0.5;
+        }
+        EXPECT_TRUE (sawWeight) << "the weight passed through its middle";
+        EXPECT_EQ (sawNoise, cons.hasNoiseBand);
+    }
+}
+
+TEST (EngineConformance, BreathSetsRoughnessOpenQuotientAndBandwidths)
+{
+    EngineHarness e;
+    e.set (ParamIndex::choir, 1.0f);
+    e.set (ParamIndex::singers, 3.0f);
+    e.set (ParamIndex::breath, 0.7f);
+    e.set (ParamIndex::breathOn, 0.8f);
+    e.set (ParamIndex::breathDecay, 300.0f);
+    e.set (ParamIndex::oq, 0.8f);
+    e->noteOn (50, 1.0f);
+    const auto& v = e->voices[0];
+    const auto& s = v.singers;
+    ASSERT_EQ (v.singerCount, 3);
+
+    bool capped = false;
+    for (int block = 0; block < 300; ++block)
+    {
+        e.render (128);
+        for (int j = 0; j < 3; ++j)
+        {
+            const double t = s.age[j] - s.delayMs[j];
+            const double o = t > 0.0 ? smoothStep (t / s.breathRamp[j])
+                                           * std::exp (-t / std::max (20.0, (double) s.breathDecayFactor[j] * 300.0)) * s.onsetBreath[j]
+                                     : 0.0;
+            const double beta = 0.3 * 0.7 * 0.7 * std::max (0.0f, s.shaped[j].breath) * s.breathiness[j] * (1.0 + 3.0 * 0.8 * o);
+            const double attack = s.glottalAttack[j];
+            ASSERT_NEAR (s.jitterAmt[j], std::min (0.04, 0.03 * attack + 0.02 * beta), 1.0e-6) << j << " @ " << block;
+            ASSERT_NEAR (s.oqVarAmt[j], std::min (0.6, 0.3 * beta), 1.0e-6) << j << " @ " << block;
+            ASSERT_NEAR (s.shimmerAmt[j], std::min (0.5, 0.45 * attack + 0.2 * beta), 1.0e-6) << j << " @ " << block;
+            const double oq = (1.0 + 0.18 * beta) * 0.8;
+            ASSERT_NEAR (s.baseOq[j], std::min (0.86, oq), 1.0e-6) << j << " @ " << block;
+            capped = capped || oq > 0.86;
+
+            // B2 = 0.05 f + bw2 + 30 beta, f the singer's pitch (no lane).
+            const double f = 440.0 * std::exp2 ((50 - 69) / 12.0) * s.pitchRatio[j];
+            const double b2 = 0.05 * f + s.shaped[j].bw2 + 30.0 * beta;
+            ASSERT_NEAR (polesOf (s.formant2.a1[j], s.formant2.a2[j]).bandwidth, b2, 0.2) << j << " @ " << block;
+        }
+    }
+    EXPECT_TRUE (capped) << "the onset breath took the open quotient to its cap";
+}
+
+TEST (EngineConformance, PercussionHitsStartWithTheirBandsAndGains)
+{
+    struct Case
+    {
+        int kind;
+        float freq;          ///< hitFreq (Hz), or 0 when the kind has no pitch
+        float centre, q;     ///< band-pass of the hit, or 0 for none
+    };
+    // Note 57: 220 Hz, folded by octaves into each kind's range.
+    const Case cases[] = {
+        { 3, 1760.0f, 1760.0f, 1760.0f / 110.0f }, // click
+        { 4, 440.0f, 440.0f, 440.0f / 70.0f },     // pop
+        { 5, 55.0f, 0.0f, 0.0f },                  // kick
+        { 6, 0.0f, 7500.0f, 1.5f },                // hat
+        { 7, 220.0f, 3000.0f, 3000.0f / 2600.0f }, // snare
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.kind);
+        EngineHarness e;
+        plainSinger (e);
+        auto r = sung (0.0f);
+        r.rest = c.kind;
+        r.lvl = 0.6f;
+        r.tight = 0.5f;
+        setPoints (e, { r, sung (2000.0f) });
+        e->noteOn (57, 1.0f);
+        e.render (1);
+
+        const auto& s = e->voices[0].singers;
+        ASSERT_EQ (s.hitKind[0], c.kind);
+        EXPECT_EQ (s.pendingHit[0], -1);
+        // A late start of up to (1 - 0.5) x 6 + 0.4 = 3.4 ms; one sample has run since.
+        EXPECT_LE (s.hitPos[0], 1);
+        EXPECT_GE (s.hitPos[0], 1 - (int) (0.0034 * fs) - 1);
+        EXPECT_NEAR (s.hitGain[0], std::pow (0.6, 1.5), 1.0e-6);
+        if (c.freq > 0.0f)
+        {
+            EXPECT_NEAR (s.hitFreq[0], c.freq, 0.01f);
+        }
+        if (c.centre > 0.0f)
+        {
+            const auto& bp = s.hitFilter;
+            const double alpha = (1.0 - bp.a2[0]) / (1.0 + bp.a2[0]);
+            const double w = std::acos (-bp.a1[0] * (1.0 + alpha) / 2.0);
+            EXPECT_NEAR (w * fs / (2.0 * pi), c.centre, 0.001 * c.centre);
+            EXPECT_NEAR (std::sin (w) / (2.0 * alpha), c.q, 0.002 * c.q);
+        }
+    }
+}
