@@ -822,3 +822,47 @@ TEST (EngineConformance, PercussionHitsStartWithTheirBandsAndGains)
         }
     }
 }
+
+TEST (EngineConformance, EveryFilterIsDesignedAtOrBelowTheCapOfTheSampleRate)
+{
+    // At 16 kHz the cap is 7200 Hz: a note at 7.5 kHz puts the formant floors and the nasal pole
+    // above it, and the hat's 7500 Hz band lies above it too.
+    const double rate = 16000.0, cap = 0.45 * rate;
+    EngineHarness e;
+    e->prepare (rate);
+    plainSinger (e);
+    auto hat = sung (0.0f, 1); // the rest carries the hum "nn" that follows it
+    hat.rest = 6;
+    setPoints (e, { hat, sung (2000.0f, 1) });
+    e->noteOn (118, 1.0f);
+    e.render (1);
+
+    const auto& v = e->voices[0];
+    const auto& s = v.singers;
+    ASSERT_EQ (s.hitKind[0], 6);
+    const auto frequencyOf = [rate] (double a1, double a2) { return std::acos (a1 / (2.0 * std::sqrt (-a2))) * rate / (2.0 * pi); };
+    const auto bandCentre = [rate] (const float b1, const float b2)
+    {
+        const double alpha = (1.0 - b2) / (1.0 + b2);
+        return std::acos (-b1 * (1.0 + alpha) / 2.0) * rate / (2.0 * pi);
+    };
+
+    // Float coefficients place a frequency to about 0.05 %.
+    const double tolerance = 0.0005 * cap;
+    EXPECT_NEAR (frequencyOf (s.formant1.a1[0], s.formant1.a2[0]), cap, tolerance); // 1.12 x 7459 Hz
+    EXPECT_NEAR (frequencyOf (s.formant2.a1[0], s.formant2.a2[0]), cap, tolerance);
+    EXPECT_NEAR (frequencyOf (s.formant3.a1[0], s.formant3.a2[0]), cap, tolerance);
+    ASSERT_TRUE (s.nasalOn[0]);
+    EXPECT_NEAR (frequencyOf (s.nasalPole.a1[0], s.nasalPole.a2[0]), cap, tolerance); // 1.05 x 7459 Hz
+    EXPECT_NEAR (bandCentre (s.hitFilter.a1[0], s.hitFilter.a2[0]), cap, tolerance);
+    for (int side = 0; side < 2; ++side)
+    {
+        EXPECT_LE (frequencyOf (v.ringA[side].a1, v.ringA[side].a2), cap + tolerance);
+        EXPECT_LE (frequencyOf (v.ringB[side].a1, v.ringB[side].a2), cap + tolerance);
+        EXPECT_LE (bandCentre (v.ringBand[side].a1, v.ringBand[side].a2), cap + tolerance);
+    }
+
+    // The normaliser reads its responses at capped frequencies too: its value stays finite.
+    EXPECT_TRUE (std::isfinite (s.harmonicNorm[0]));
+    EXPECT_GT (s.harmonicNorm[0], 0.0f);
+}
