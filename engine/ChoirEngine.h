@@ -92,7 +92,8 @@ public:
     void renderVoice (Voice& voice, float* left, float* right, int numSamples);
 
     /** The control update of singer j of a voice for its base frequency in Hz (the voice's f0,
-        bent, times the singer's pitch ratio). */
+        bent, times the singer's pitch ratio). Leaves the singer's sungPitch, breathLevel and
+        laneFactor for designSingerFilters, which the voice's update runs after all its singers. */
     void updateSinger (Voice& voice, int j, float baseFrequency);
 
     /** Singer j's target sound at its contour time x (ms) with the lean value lambda (0..2), and
@@ -186,7 +187,9 @@ private:
     void applyNoteConsonant (SingerBank& s, int j) noexcept;
     void updateTrillAndFry (SingerBank& s, int j, float f) noexcept;
     void startPendingHit (SingerBank& s, int j, float f) noexcept;
-    void designSingerFilters (SingerBank& s, int j, float f, float beta, float laneFactor) noexcept;
+    /** Designs the filters and gains of every singer of the voice, in SIMD lanes, from what
+        updateSinger left in their sungPitch, breathLevel and laneFactor. */
+    void designSingerFilters (Voice& voice) noexcept;
     void startPeriod (SingerBank& s, int j, double& phase) noexcept;
     // The sources of a stretch of a voice, sample by sample, in lane groups of W singers;
     // returns the samples rendered before the voice died away.

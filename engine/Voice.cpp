@@ -101,6 +101,9 @@ void SingerBank::rest (int j) noexcept
     harmonicNorm[j] = 1.0f;
     normCounter[j] = 0;
     normForce[j] = true;
+    sungPitch[j] = 0.0f;
+    breathLevel[j] = 0.0f;
+    laneFactor[j] = 1.0f;
 
     noiseState[j] = 1u;
 }

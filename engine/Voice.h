@@ -158,6 +158,10 @@ struct SingerBank
     PerSinger<float> voicedGain, aspirationGain, harmonicNorm;
     PerSinger<int> normCounter;     ///< loudness normaliser runs every fourth update
     PerSinger<bool> normForce;      ///< compute the normaliser at the next update
+    // What the singer's update hands to the filter design, which runs for all singers at once.
+    PerSinger<float> sungPitch;     ///< Hz, the pitch without vibrato
+    PerSinger<float> breathLevel;   ///< the breath level of the block
+    PerSinger<float> laneFactor;    ///< frequency factor of the contour's pitch lane
 
     // Noise.
     PerSinger<std::uint32_t> noiseState;

@@ -15,24 +15,9 @@ constexpr float twoPi = 6.28318530717959f;
 
 float frac (float x) noexcept { return x - std::floor (x); }
 
-void setResonator (ResonatorBank& bank, int j, float frequency, float bandwidth, float sampleRate, float maxFreq) noexcept
-{
-    designResonator (bank.gain[j], bank.a1[j], bank.a2[j], frequency, bandwidth, sampleRate, maxFreq);
-}
-
 void setBandPass (BandPassBank& bank, int j, float centre, float width, float sampleRate, float maxFreq) noexcept
 {
     designBandPass (bank.b0[j], bank.a1[j], bank.a2[j], centre, width, sampleRate, maxFreq);
-}
-
-void setIdentity (ResonatorBank& pole, ZeroBank& zero, int j) noexcept
-{
-    // A unit pass-through still shifts both filters' histories with the input, so switching the
-    // nasal on later starts from the recent signal rather than from stale values.
-    pole.gain[j] = 1.0f;
-    pole.a1[j] = pole.a2[j] = 0.0f;
-    zero.c0[j] = 1.0f;
-    zero.c1[j] = zero.c2[j] = 0.0f;
 }
 
 /** Weight and noise envelope of the note's onset or ending consonant at progress p. */
@@ -103,6 +88,8 @@ void ChoirEngine::updateVoiceControl (Voice& voice)
         if (s.side[j] != 0)
             noiseRight += s.noiseEnv[j];
     }
+
+    designSingerFilters (voice);
 
     const float count = (float) std::max (n, 1);
     voice.ringGain = param (ParamIndex::sing) * 1.6f * std::max (0.0f, brightSum / count);
@@ -245,7 +232,9 @@ void ChoirEngine::updateSinger (Voice& voice, int j, float baseFrequency)
 
     updateTrillAndFry (s, j, f);
     startPendingHit (s, j, f);
-    designSingerFilters (s, j, f, beta, laneFactor);
+    s.sungPitch[j] = f;
+    s.breathLevel[j] = beta;
+    s.laneFactor[j] = laneFactor;
 }
 
 void ChoirEngine::applyNoteConsonant (SingerBank& s, int j) noexcept
@@ -348,86 +337,6 @@ void ChoirEngine::startPendingHit (SingerBank& s, int j, float f) noexcept
             setBandPass (s.hitFilter, j, 3000.0f, 2600.0f, fs, maxFreq);
             break;
     }
-}
-
-void ChoirEngine::designSingerFilters (SingerBank& s, int j, float f, float beta, float laneFactor) noexcept
-{
-    const float fs = (float) sampleRate;
-    const auto& shaped = s.shaped[j];
-
-    const float f1 = std::max (1.12f * f, std::exp2 (shaped.logF1));
-    const float f2 = std::max (f1 + 200.0f, std::exp2 (shaped.logF2));
-    const float f3 = std::max (f2 + 250.0f, std::exp2 (shaped.logF3));
-    const float v = std::clamp (shaped.level, 0.0f, 1.2f);
-
-    const float b1 = 0.08f * f + shaped.bw1 + 50.0f * beta + 40.0f * (1.0f - std::min (v, 1.0f));
-    const float b2 = 0.05f * f + shaped.bw2 + 30.0f * beta;
-    const float b3 = shaped.bw3;
-
-    setResonator (s.formant1, j, f1, b1, fs, maxFreq);
-    setResonator (s.formant2, j, f2, b2, fs, maxFreq);
-    setResonator (s.formant3, j, f3, b3, fs, maxFreq);
-
-    const float a = std::clamp (shaped.nasal, 0.0f, 1.0f);
-    const float pole = std::max (1.05f * f, 270.0f * std::exp2 (s.formantScale[j] / 2.0f));
-    const float zeroWidth = 100.0f * a + 100.0f;
-    s.nasalOn[j] = a > 0.002f;
-
-    const bool normalise = s.normForce[j] || s.normCounter[j] % 4 == 0;
-    s.normCounter[j] = (s.normCounter[j] + 1) % 4;
-
-    Resonator poleDesign, zeroDesign;
-    if (s.nasalOn[j] || normalise)
-    {
-        // The zero moves from the pole to the sound's nasal zero with the nasal amount.
-        const float zero = a == 0.0f ? pole : pole * std::pow (std::exp2 (shaped.logNasalZero) / pole, a);
-        designResonator (poleDesign, pole, 100.0f, fs, maxFreq);
-        designResonator (zeroDesign, zero, zeroWidth, fs, maxFreq);
-    }
-
-    if (s.nasalOn[j])
-    {
-        s.nasalPole.gain[j] = poleDesign.gain;
-        s.nasalPole.a1[j] = poleDesign.a1;
-        s.nasalPole.a2[j] = poleDesign.a2;
-        const auto z = antiResonatorFrom (zeroDesign.gain, zeroDesign.a1, zeroDesign.a2);
-        s.antiResonator.c0[j] = z.c0;
-        s.antiResonator.c1[j] = z.c1;
-        s.antiResonator.c2[j] = z.c2;
-    }
-    else
-    {
-        setIdentity (s.nasalPole, s.antiResonator, j);
-    }
-
-    s.lowpassCoef[j] = lowpassCoefficient (std::exp2 (shaped.logLowpass), fs);
-
-    if (normalise)
-    {
-        // Loudness normaliser: the strongest of the first three harmonics through the chain.
-        float strongest = 0.0f;
-        for (int i = 1; i <= 3; ++i)
-        {
-            const auto at = ResponsePoint::at ((float) i * f, fs, maxFreq);
-            const float through = resonatorMagnitude (s.formant2.gain[j], s.formant2.a1[j], s.formant2.a2[j], at)
-                                * resonatorMagnitude (s.formant1.gain[j], s.formant1.a1[j], s.formant1.a2[j], at)
-                                * resonatorMagnitude (poleDesign.gain, poleDesign.a1, poleDesign.a2, at)
-                                / std::max (resonatorMagnitude (zeroDesign.gain, zeroDesign.a1, zeroDesign.a2, at), 1.0e-6f);
-            strongest = std::max (strongest, through);
-        }
-        const float upper = f > 250.0f ? std::pow (250.0f / f, 0.6f) : 1.0f;
-        const float g = std::pow (130.0f / std::max (40.0f, f), 0.25f) * std::min (1.0f, std::sqrt (6.0f / std::max (1.0e-6f, strongest)))
-                      * upper * (1.0f - 0.58f * a);
-        s.harmonicNorm[j] = s.normForce[j] ? g : s.harmonicNorm[j] + (g - s.harmonicNorm[j]) * 0.3f;
-        s.normForce[j] = false;
-    }
-
-    const float fry = s.fryFactor[j] < 1.0f ? 1.0f / std::sqrt (s.fryFactor[j]) : 1.0f;
-    s.voicedGain[j] = std::max (0.0f, shaped.voicing) * std::pow (v, 1.5f) * (1.0f + 0.17f * param (ParamIndex::life) * s.walk[1][j])
-                    * shaped.gain * s.harmonicNorm[j] * s.attackGain[j] * s.flutter[j] * s.balance[j]
-                    / (laneFactor * s.pitchRatio[j]) * s.voicingGate[j] * (1.0f + 0.35f * s.glottalAttack[j]) * fry;
-    s.aspirationGain[j] = std::max (0.0f, shaped.aspiration) * 0.12f * shaped.gain * s.voicingGate[j]
-                        + s.breathNoise[j] * 0.025f * s.attackGain[j] * s.balance[j];
 }
 
 } // namespace Cantrel

@@ -182,3 +182,84 @@ TEST (VoiceControl, LoudnessNormaliserRunsEveryFourthUpdate)
     }
     EXPECT_GT (changes, 40); // of 50 updates that may change it
 }
+
+// The filters of a voice's singers are designed together in SIMD lanes with polynomial exp, exp2
+// and cos. Every lane must match the design of its singer alone with the library's functions to
+// a rounding step or two (coefficients near 2 have steps of 2.4e-7), and lanes past the voice's
+// singers must stay untouched.
+TEST (VoiceControl, LaneDesignsMatchEachSingersOwnDesign)
+{
+    // Whole, partial and odd lane groups: 16 and 12 in SATB, 5 Women.
+    struct Case { float choir, singers, perSection; int expected; };
+    for (const auto& [choir, singers, perSection, expected] : { Case { 0.0f, 1.0f, 4.0f, 16 }, Case { 0.0f, 1.0f, 3.0f, 12 },
+                                                                 Case { 2.0f, 5.0f, 1.0f, 5 } })
+    {
+        EngineHarness e;
+        e.set (ParamIndex::choir, choir);
+        e.set (ParamIndex::satbPer, perSection);
+        e.set (ParamIndex::singers, singers);
+        e.set (ParamIndex::breath, 0.8f);
+        Contour c;
+        c.count = 2;
+        c.points[0].snd = 6;
+        c.points[1].snd = 0; // ah gliding to a hum: the nasal comes in
+        c.points[1].t = 600.0f;
+        e->setContour (c);
+        e->noteOn (52, 1.0f);
+
+        const auto& v = e->voices[0];
+        const auto& s = v.singers;
+        const int n = v.singerCount;
+        ASSERT_EQ (n, expected);
+        const float sampleRate = 48000.0f, maxFreq = e->maxFreq;
+        int nasalDesigns = 0;
+        for (int block = 0; block < 60; ++block)
+        {
+            e.render (128);
+            for (int j = 0; j < n; ++j)
+            {
+                const auto& shaped = s.shaped[j];
+                const float f = s.sungPitch[j], beta = s.breathLevel[j];
+                const float f1 = std::max (1.12f * f, std::exp2 (shaped.logF1));
+                const float f2 = std::max (f1 + 200.0f, std::exp2 (shaped.logF2));
+                const float f3 = std::max (f2 + 250.0f, std::exp2 (shaped.logF3));
+                const float level = std::clamp (shaped.level, 0.0f, 1.2f);
+                const float b1 = 0.08f * f + shaped.bw1 + 50.0f * beta + 40.0f * (1.0f - std::min (level, 1.0f));
+                const float b2 = 0.05f * f + shaped.bw2 + 30.0f * beta;
+                const float a = std::clamp (shaped.nasal, 0.0f, 1.0f);
+                const float pole = std::max (1.05f * f, 270.0f * std::exp2 (s.formantScale[j] / 2.0f));
+                const float zero = pole * std::pow (std::exp2 (shaped.logNasalZero) / pole, a);
+
+                const struct { const ResonatorBank& bank; float frequency, bandwidth; } designs[] = {
+                    { s.formant1, f1, b1 }, { s.formant2, f2, b2 }, { s.formant3, f3, shaped.bw3 },
+                };
+                for (const auto& d : designs)
+                {
+                    Resonator alone;
+                    designResonator (alone, d.frequency, d.bandwidth, sampleRate, maxFreq);
+                    EXPECT_NEAR (d.bank.a1[j], alone.a1, 5.0e-7f) << "singer " << j << " block " << block;
+                    EXPECT_NEAR (d.bank.a2[j], alone.a2, 5.0e-7f) << "singer " << j << " block " << block;
+                    EXPECT_NEAR (d.bank.gain[j], alone.gain, 1.0e-6f) << "singer " << j << " block " << block;
+                }
+
+                ASSERT_EQ ((bool) s.nasalOn[j], a > 0.002f);
+                if (s.nasalOn[j])
+                {
+                    ++nasalDesigns;
+                    Resonator poleAlone, zeroAlone;
+                    designResonator (poleAlone, pole, 100.0f, sampleRate, maxFreq);
+                    designResonator (zeroAlone, zero, 100.0f * a + 100.0f, sampleRate, maxFreq);
+                    EXPECT_NEAR (s.nasalPole.a1[j], poleAlone.a1, 5.0e-7f);
+                    // The zero pair is divided by its small gain at 0 Hz: compare what it was made from.
+                    EXPECT_NEAR (1.0f / s.antiResonator.c0[j], zeroAlone.gain, 1.0e-6f);
+                    EXPECT_NEAR (-s.antiResonator.c1[j] / s.antiResonator.c0[j], zeroAlone.a1, 5.0e-7f);
+                    EXPECT_NEAR (-s.antiResonator.c2[j] / s.antiResonator.c0[j], zeroAlone.a2, 5.0e-7f);
+                }
+                EXPECT_NEAR (s.lowpassCoef[j], 1.0f - std::exp (-6.28318531f * std::min (40000.0f, std::exp2 (shaped.logLowpass)) / sampleRate), 2.0e-7f);
+            }
+            for (int j = n; j < maxSingers; ++j)
+                ASSERT_EQ (s.formant1.gain[j], 0.0f) << "lane " << j << " past the voice's singers was written";
+        }
+        EXPECT_GT (nasalDesigns, 0);
+    }
+}

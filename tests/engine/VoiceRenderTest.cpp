@@ -177,16 +177,25 @@ TEST (VoiceRender, GoldenPhrases)
         in.read (reinterpret_cast<char*> (golden.data()), (std::streamsize) (golden.size() * sizeof (float)));
         ASSERT_EQ ((size_t) in.gcount(), golden.size() * sizeof (float)) << path;
 
-        // Same arithmetic in the same order gives the same bits; report how far it strayed.
+        // The filter designs run on polynomial elementary functions in SIMD lanes, within one ulp
+        // of the library's, so a coefficient may differ from the one the golden file was made with
+        // by a rounding step. Near-cancelling resonator gains (1 - a1 - a2 of a low formant) turn
+        // that into a relative change of about 1e-5 of the sound: measured 91.6 to 101.5 dB below
+        // the phrase, no sample more than 1e-5 off. A moved pitch or a reordered random draw makes
+        // differences of the signal's own size, and a wrong design some tens of dB; 85 dB and 5e-5
+        // allow only rounding, with a margin for compilers that round a little differently.
+        double error = 0.0, signal = 0.0;
         float worst = 0.0f;
-        int firstDiff = -1;
         for (size_t i = 0; i < golden.size(); ++i)
         {
-            if (rendered[i] != golden[i] && firstDiff < 0)
-                firstDiff = (int) i;
+            const double d = (double) rendered[i] - (double) golden[i];
+            error += d * d;
+            signal += (double) golden[i] * (double) golden[i];
             worst = std::max (worst, std::abs (rendered[i] - golden[i]));
         }
-        EXPECT_EQ (firstDiff, -1) << phrase.name << ": largest difference " << worst;
+        const double belowDb = error > 0.0 ? 10.0 * std::log10 (signal / error) : 999.0;
+        EXPECT_GE (belowDb, 85.0) << phrase.name << ": largest difference " << worst;
+        EXPECT_LE (worst, 5.0e-5f) << phrase.name << ": difference " << belowDb << " dB below the phrase";
     }
 }
 
