@@ -397,6 +397,84 @@ void filterStretchNarrow (SingerBank& s, RenderScratch& r, int singers, int coun
     filterStretchIn<4> (s, r, singers, count);
 }
 
+/** Left and right in the first two lanes of a vector; the other two idle. */
+typedef float Stereo __attribute__ ((vector_size (4 * sizeof (float))));
+
+/** A resonator of each side: y = gain x + a1 y1 + a2 y2. */
+struct StereoResonator
+{
+    Stereo gain, a1, a2, y1, y2;
+
+    explicit StereoResonator (const Resonator (&sides)[2]) noexcept
+        : gain { sides[0].gain, sides[1].gain }, a1 { sides[0].a1, sides[1].a1 }, a2 { sides[0].a2, sides[1].a2 },
+          y1 { sides[0].y1, sides[1].y1 }, y2 { sides[0].y2, sides[1].y2 } {}
+
+    void storeInto (Resonator (&sides)[2]) const noexcept
+    {
+        for (int side = 0; side < 2; ++side)
+        {
+            sides[side].y1 = y1[side];
+            sides[side].y2 = y2[side];
+        }
+    }
+
+    Stereo run (Stereo x) noexcept
+    {
+        const Stereo y = gain * x + a1 * y1 + a2 * y2;
+        y2 = y1;
+        y1 = y;
+        return y;
+    }
+};
+
+/** A transposed band-pass of each side: y = b0 x + s1; s1 = s2 - a1 y; s2 = -b0 x - a2 y. */
+struct StereoBandPass
+{
+    Stereo b0, a1, a2, s1, s2;
+
+    explicit StereoBandPass (const BandPass (&sides)[2]) noexcept
+        : b0 { sides[0].b0, sides[1].b0 }, a1 { sides[0].a1, sides[1].a1 }, a2 { sides[0].a2, sides[1].a2 },
+          s1 { sides[0].s1, sides[1].s1 }, s2 { sides[0].s2, sides[1].s2 } {}
+
+    void storeInto (BandPass (&sides)[2]) const noexcept
+    {
+        for (int side = 0; side < 2; ++side)
+        {
+            sides[side].s1 = s1[side];
+            sides[side].s2 = s2[side];
+        }
+    }
+
+    Stereo run (Stereo x) noexcept
+    {
+        const Stereo y = b0 * x + s1;
+        s1 = s2 - a1 * y;
+        s2 = -b0 * x - a2 * y;
+        return y;
+    }
+};
+
+/** The voice's ring stage and frication-noise filters, both sides in the lanes of one vector (the
+    same arithmetic as side by side) and held in registers over a stretch: the output buffers
+    might alias the voice, so in place the filter states would be stored and reloaded every
+    sample, inside their feedback paths. */
+struct VoiceStage
+{
+    StereoResonator ringA, ringB;
+    StereoBandPass ringBand, noiseBand;
+
+    explicit VoiceStage (const Voice& voice) noexcept
+        : ringA (voice.ringA), ringB (voice.ringB), ringBand (voice.ringBand), noiseBand (voice.noiseBand) {}
+
+    void storeInto (Voice& voice) const noexcept
+    {
+        ringA.storeInto (voice.ringA);
+        ringB.storeInto (voice.ringB);
+        ringBand.storeInto (voice.ringBand);
+        noiseBand.storeInto (voice.noiseBand);
+    }
+};
+
 /** Runs the filter cascade of every lane group that holds singers over samples 0..count-1. */
 void filterStretch (SingerBank& s, RenderScratch& r, int singers, int count) noexcept
 {
@@ -545,6 +623,9 @@ void ChoirEngine::renderVoice (Voice& voice, float* left, float* right, int numS
         filterStretch (s, r, n, rendered);
 
         const bool voiceNoise = voice.noiseGainL > 0.0f || voice.noiseGainR > 0.0f;
+        const float ringGain = voice.ringGain, voiceGain = voice.gain;
+        const Stereo noiseGains { voice.noiseGainL, voice.noiseGainR };
+        VoiceStage stage (voice);
         for (int k = 0; k < rendered; ++k)
         {
             const float* out = r.signal[k];
@@ -572,20 +653,16 @@ void ChoirEngine::renderVoice (Voice& voice, float* left, float* right, int numS
                     noiseR += bypass[j];
             }
 
-            const float ringL = voice.ringB[0].process (voice.ringA[0].process (sumL));
-            float outL = voice.ringBand[0].process (ringL) * voice.ringGain + ringL + noiseL / noiseDivisor;
-            const float ringR = voice.ringB[1].process (voice.ringA[1].process (sumR));
-            float outR = voice.ringBand[1].process (ringR) * voice.ringGain + ringR + noiseR / noiseDivisor;
-
+            const Stereo ring = stage.ringB.run (stage.ringA.run (Stereo { sumL, sumR }));
+            Stereo mixed = stage.ringBand.run (ring) * ringGain + ring + Stereo { noiseL, noiseR } / noiseDivisor;
             if (voiceNoise)
-            {
-                outL += voice.noiseBand[0].process (r.noiseL[k]) * voice.noiseGainL;
-                outR += voice.noiseBand[1].process (r.noiseR[k]) * voice.noiseGainR;
-            }
+                mixed += stage.noiseBand.run (Stereo { r.noiseL[k], r.noiseR[k] }) * noiseGains;
 
-            left[start + k] += outL * r.level[k] * voice.gain;
-            right[start + k] += outR * r.level[k] * voice.gain;
+            const Stereo scaled = mixed * r.level[k] * voiceGain;
+            left[start + k] += scaled[0];
+            right[start + k] += scaled[1];
         }
+        stage.storeInto (voice);
 
         if (rendered < count)
         {
