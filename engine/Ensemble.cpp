@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace Cantrel
 {
@@ -70,12 +71,19 @@ float Ensemble::tap (const std::vector<float>& line, float delaySamples) const n
     return (1.0f - fraction) * line[(size_t) (newer & mask)] + fraction * line[(size_t) ((newer - 1) & mask)];
 }
 
-/** Sines of n phases at once: a loop the compiler runs in SIMD lanes. */
+/** Sines of n phases, four at a time in SIMD lanes. */
 template <int n>
 void sines (const float (&phases)[n], float (&out)[n]) noexcept
 {
-    for (int i = 0; i < n; ++i)
-        out[i] = fastSin (phases[i]);
+    static_assert (n % 4 == 0, "whole lane groups");
+    typedef float Four __attribute__ ((vector_size (4 * sizeof (float))));
+    for (int i = 0; i < n; i += 4)
+    {
+        Four x;
+        std::memcpy (&x, phases + i, sizeof x);
+        const Four y = fastSinLanes (x);
+        std::memcpy (out + i, &y, sizeof y);
+    }
 }
 
 Ensemble::Taps Ensemble::chorusTaps (float omega, float depth, float e) noexcept

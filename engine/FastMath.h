@@ -7,8 +7,10 @@ namespace Cantrel
 {
 
 /** Sine for the per-sample modulation of the effects: within 3e-7 of std::sin for |x| up to
-    1000 radians, several times faster, and branch-free. */
-inline float fastSin (float x) noexcept
+    1000 radians, several times faster, and branch-free. T is float or a vector of floats (the
+    compiler's vector extension), which gets the same value in every lane as float does. */
+template <typename T>
+inline T fastSinLanes (T x) noexcept
 {
     // Reduce to [-pi, pi] in two steps (2 pi split so the product stays exact), then fold
     // [pi/2, pi] onto [0, pi/2] with sin (pi - x) = sin x.
@@ -20,19 +22,21 @@ inline float fastSin (float x) noexcept
 
     // Nearest whole turn by the float rounding of 1.5 x 2^23, without a library call on the baseline.
     constexpr float roundingBias = 12582912.0f;
-    const float turns = (x * invTwoPi + roundingBias) - roundingBias;
-    float r = (x - turns * twoPiHigh) - turns * twoPiLow;
+    const T turns = (x * invTwoPi + roundingBias) - roundingBias;
+    T r = (x - turns * twoPiHigh) - turns * twoPiLow;
     r = r > halfPi ? pi - r : (r < -halfPi ? -pi - r : r);
 
     // Odd Taylor polynomial to x^11: the first left-out term is below 6e-8 at pi/2.
-    const float r2 = r * r;
-    const float p = -2.50521084e-8f + r2 * 1.60590438e-10f;
-    const float q = 2.75573192e-6f + r2 * p;
-    const float s = -1.98412698e-4f + r2 * q;
-    const float t = 8.33333333e-3f + r2 * s;
-    const float u = -1.66666667e-1f + r2 * t;
+    const T r2 = r * r;
+    const T p = -2.50521084e-8f + r2 * 1.60590438e-10f;
+    const T q = 2.75573192e-6f + r2 * p;
+    const T s = -1.98412698e-4f + r2 * q;
+    const T t = 8.33333333e-3f + r2 * s;
+    const T u = -1.66666667e-1f + r2 * t;
     return r + r * r2 * u;
 }
+
+inline float fastSin (float x) noexcept { return fastSinLanes (x); }
 
 /** Hyperbolic tangent for the saturation of feedback loops: a rational fit within 1e-6 of
     std::tanh everywhere, exactly -1..1 at the ends, without a library call. */

@@ -31,6 +31,21 @@ TEST (FastMath, SineFollowsTheLibraryOverTheEffectsPhaseRange)
     EXPECT_EQ (fastSin (0.0f), 0.0f);
 }
 
+// The ensemble takes its sines four at a time in SIMD lanes; its sound must not depend on that.
+TEST (FastMath, SineInLanesGivesTheSameBitsAsOneByOne)
+{
+    typedef float Four __attribute__ ((vector_size (4 * sizeof (float))));
+    for (int i = 0; i < 100000; i += 4)
+    {
+        Four x;
+        for (int l = 0; l < 4; ++l)
+            x[l] = -30.0f + 0.00061f * (float) (i + l) * (float) (1 + l);
+        const Four y = fastSinLanes (x);
+        for (int l = 0; l < 4; ++l)
+            ASSERT_EQ (y[l], fastSin (x[l])) << x[l];
+    }
+}
+
 // The echo's feedback saturates through tanh; a difference of 1e-6 is 120 dB below the signal.
 TEST (FastMath, TanhFollowsTheLibraryAndStaysInsideUnity)
 {
