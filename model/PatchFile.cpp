@@ -2,6 +2,7 @@
 
 #include "model/ContourXml.h"
 #include "model/ParamTable.h"
+#include "model/UntrustedXml.h"
 
 #include <cmath>
 
@@ -44,15 +45,10 @@ std::optional<juce::String> loadText (const juce::File& file)
     return juce::String::createStringFromData (bytes.getData(), static_cast<int> (bytes.getSize()));
 }
 
-/** The patch document, parsed from its text only. A document type declaration is refused: the
-    parser expands entities defined in one without bound (a self-referring entity overflows the
-    stack), and a patch file never needs one. */
+/** The patch document, parsed from its text only, refusing what the XML parser cannot take safely. */
 std::unique_ptr<juce::XmlElement> parsePatchDocument (const juce::String& text)
 {
-    if (text.containsIgnoreCase ("<!DOCTYPE"))
-        return nullptr;
-
-    auto root = juce::parseXML (text);
+    auto root = parseUntrustedXml (text);
     if (root == nullptr || ! root->getTagName().equalsIgnoreCase (rootTag))
         return nullptr;
     return root;

@@ -22,8 +22,8 @@ constexpr juce::int64 maxPatchFileBytes = 2 * 1024 * 1024;
 bool writePatchFile (const Patch& patch, const juce::File& file);
 
 /** Reads a patch file, or gives nothing when the file cannot be read, is larger than
-    maxPatchFileBytes, is not XML, declares a document type, or has a root other than
-    "CantrelPatch" (in any case). Otherwise it never fails: unknown ids and "volume" are skipped,
+    maxPatchFileBytes, is not XML, holds what parseUntrustedXml refuses (a document type, say),
+    or has a root other than "CantrelPatch" (in any case). Otherwise it never fails: unknown ids and "volume" are skipped,
     missing or non-finite values take the parameter's default, values are clamped into range and
     made whole on stepped rows, a missing "name" gives the file's name and a missing "contour" a
     new contour. Reads only the file itself; a patch file cannot make it open any other. */

@@ -5,6 +5,7 @@
 #include "model/PatchFile.h"
 #include "model/PhoneticTables.h"
 #include "model/SyllableParser.h"
+#include "model/UntrustedXml.h"
 #include "plugin/CantrelProcessor.h"
 
 #include <cmath>
@@ -76,23 +77,70 @@ std::string pitchFault (const Pitch& pitch)
     return {};
 }
 
-/** Contours a and b are equal but for bend nodes that b holds rounded to tenths (the written form). */
-bool sameUpToNodeRounding (const Contour& a, const Contour& b)
+/** The point without the chances of alternates that are off: they are read but never written,
+    and nothing sings them. */
+Point audibleFields (Point p)
 {
-    if (a.pitch.nodeCount != b.pitch.nodeCount || a.text != b.text)
-        return false;
+    for (auto& alt : p.alt)
+        if (alt.snd < 0)
+            alt.chance = 0.0f;
+    return p;
+}
+
+std::string pointDifference (const Point& a, const Point& b)
+{
+    const std::pair<const char*, std::pair<float, float>> fields[] = {
+        { "t", { a.t, b.t } }, { "snd", { (float) a.snd, (float) b.snd } }, { "lvl", { a.lvl, b.lvl } },
+        { "curve", { (float) a.curve, (float) b.curve } }, { "spread", { a.spread, b.spread } },
+        { "cons", { (float) a.cons, (float) b.cons } }, { "consLen", { a.consLen, b.consLen } },
+        { "lean", { (float) a.lean, (float) b.lean } }, { "leanAmt", { a.leanAmt, b.leanAmt } }, { "vib", { a.vib, b.vib } },
+        { "breath", { a.breath, b.breath } }, { "bright", { a.bright, b.bright } }, { "rest", { (float) a.rest, (float) b.rest } },
+        { "tight", { a.tight, b.tight } }, { "rep", { (float) a.rep, (float) b.rep } },
+    };
+    for (const auto& [name, values] : fields)
+        if (values.first != values.second)
+            return describe (name, " ", values.first, " became ", values.second);
+    for (int k = 0; k < Point::numAlternates; ++k)
+        if (! (a.alt[k] == b.alt[k]))
+            return describe ("alternate ", k + 1, " (", a.alt[k].snd, ", ", a.alt[k].chance, ") became (", b.alt[k].snd, ", ",
+                             b.alt[k].chance, ")");
+    return {};
+}
+
+/** Where two contours differ, or an empty string when they are equal (text included). */
+std::string contourDifference (const Contour& a, const Contour& b)
+{
+    if (a.text != b.text)
+        return describe ("text \"", a.text, "\" became \"", b.text, "\"");
+    if (a.count != b.count || a.loopStart != b.loopStart || a.loopEnd != b.loopEnd || a.grid != b.grid)
+        return describe ("count, loop or grid (", a.count, ", ", a.loopStart, "..", a.loopEnd, ", ", a.grid, ") became (",
+                         b.count, ", ", b.loopStart, "..", b.loopEnd, ", ", b.grid, ")");
+    for (int i = 0; i < a.count; ++i)
+        if (auto difference = pointDifference (audibleFields (a.points[i]), audibleFields (b.points[i])); ! difference.empty())
+            return describe ("point ", i, ": ", difference);
+    if (a.pitch != b.pitch)
+        return "the pitch lane changed";
+    return {};
+}
+
+/** Where contour b, read back from the written form of a, differs from a beyond the rounding of
+    bend nodes to tenths; empty when it does not. */
+std::string differenceBeyondNodeRounding (const Contour& a, const Contour& b)
+{
+    if (a.pitch.nodeCount != b.pitch.nodeCount)
+        return describe (a.pitch.nodeCount, " bend nodes became ", b.pitch.nodeCount);
 
     // Half a tenth from the rounding, plus the float's own precision at that magnitude.
     const auto near = [] (float x, float y) { return std::abs (x - y) <= 0.05f + 1.0e-6f * std::abs (x); };
     for (int i = 0; i < a.pitch.nodeCount; ++i)
         if (! near (a.pitch.nodes[i].t, b.pitch.nodes[i].t) || ! near (a.pitch.nodes[i].v, b.pitch.nodes[i].v))
-            return false;
+            return describe ("bend node ", i, " moved beyond its rounding");
 
     Contour rounded = a;
     rounded.pitch.nodeCount = 0;
     for (int i = 0; i < b.pitch.nodeCount; ++i)
         rounded.pitch.nodes[rounded.pitch.nodeCount++] = b.pitch.nodes[i];
-    return rounded == b;
+    return contourDifference (rounded, b);
 }
 
 /** The contour written by writeContour, turned into XML text and back, as a patch file or the
@@ -100,15 +148,15 @@ bool sameUpToNodeRounding (const Contour& a, const Contour& b)
 Contour throughXmlText (const Contour& contour)
 {
     const auto text = writeContour (contour).createXml()->toString();
-    const auto xml = juce::parseXML (text);
+    const auto xml = parseUntrustedXml (text);
     return xml != nullptr ? readContour (juce::ValueTree::fromXml (*xml)) : Contour();
 }
 
-bool mentionsDocumentType (const juce::String& text) { return text.containsIgnoreCase ("<!DOCTYPE"); }
-
-juce::String utf8Text (const std::uint8_t* data, std::size_t size)
+/** Text from outside as the readers decode it: UTF-8 when it is valid, else Windows-1252 (JUCE's
+    plain UTF-8 decoding reads past the end of malformed text). */
+juce::String decodedText (const std::uint8_t* data, std::size_t size)
 {
-    return juce::String::fromUTF8 (reinterpret_cast<const char*> (data), static_cast<int> (size));
+    return juce::String::createStringFromData (data, static_cast<int> (size));
 }
 
 // --- host state -------------------------------------------------------------------------------
@@ -174,10 +222,7 @@ bool stateBlockIsAcceptable (const std::uint8_t* data, std::size_t size)
     const auto length = static_cast<int> (juce::ByteOrder::littleEndianInt (data + 4));
     if (length <= 0)
         return false;
-    const auto text = utf8Text (data + 8, (std::size_t) juce::jmin (length, static_cast<int> (size - 8)));
-    if (mentionsDocumentType (text))
-        return false;
-    const auto xml = juce::parseXML (text);
+    const auto xml = parseUntrustedXml (decodedText (data + 8, (std::size_t) juce::jmin (length, static_cast<int> (size - 8))));
     return xml != nullptr && xml->hasTagName ("Cantrel");
 }
 
@@ -276,8 +321,10 @@ std::string patchFault (const Patch& patch)
 
 std::string checkStateBlock (const std::uint8_t* data, std::size_t size)
 {
+    // Both processors start from the same sound every time, so that a fault shows on its input alone.
     auto& rig = stateRig();
     rig.restored.setStateInformation (rig.baseline.getData(), (int) rig.baseline.getSize());
+    rig.fresh.setStateInformation (rig.baseline.getData(), (int) rig.baseline.getSize());
     const auto before = saveState (rig.restored);
 
     rig.restored.setStateInformation (data, static_cast<int> (size));
@@ -315,23 +362,21 @@ std::string checkPatchFile (const std::uint8_t* data, std::size_t size)
         return "a patch that was read could not be written and read back";
     if (again->name != read->name || effectiveValues (*again) != effectiveValues (*read))
         return "writing and reading a patch changed its name or values";
-    if (! sameUpToNodeRounding (read->contour, again->contour))
-        return "writing and reading a patch changed its contour";
+    if (auto difference = differenceBeyondNodeRounding (read->contour, again->contour); ! difference.empty())
+        return "writing and reading a patch changed its contour: " + difference;
 
     const auto third = writtenAndRead (*again, "third.cantrel");
-    if (! third.has_value() || third->name != again->name || effectiveValues (*third) != effectiveValues (*again)
-        || third->contour != again->contour || third->contour.text != again->contour.text)
+    if (! third.has_value() || third->name != again->name || effectiveValues (*third) != effectiveValues (*again))
         return "a patch file the program wrote does not read back as written";
+    if (auto difference = contourDifference (again->contour, third->contour); ! difference.empty())
+        return "a patch file the program wrote does not read back as written: " + difference;
     return {};
 }
 
 std::string checkContourElement (const std::uint8_t* data, std::size_t size)
 {
-    // The readers that embed the element refuse a document type before any parsing.
-    const auto text = utf8Text (data, size);
-    if (mentionsDocumentType (text))
-        return {};
-    const auto xml = juce::parseXML (text);
+    // The element reaches the reader only through the parser for untrusted text.
+    const auto xml = parseUntrustedXml (decodedText (data, size));
     if (xml == nullptr)
         return {};
 
@@ -340,11 +385,10 @@ std::string checkContourElement (const std::uint8_t* data, std::size_t size)
         return fault;
 
     const auto again = throughXmlText (read);
-    if (! sameUpToNodeRounding (read, again))
-        return "writing and reading a contour changed it";
-    const auto third = throughXmlText (again);
-    if (third != again || third.text != again.text)
-        return "a contour the program wrote does not read back as written";
+    if (auto difference = differenceBeyondNodeRounding (read, again); ! difference.empty())
+        return "writing and reading a contour changed it: " + difference;
+    if (auto difference = contourDifference (again, throughXmlText (again)); ! difference.empty())
+        return "a contour the program wrote does not read back as written: " + difference;
     return {};
 }
 
@@ -359,7 +403,7 @@ std::string checkSyllableLine (const std::uint8_t* data, std::size_t size)
     if (size < 2)
         return {};
     const auto spacing = syllableSpacing (data[0], data[1]);
-    const auto line = utf8Text (data + 2, size - 2);
+    const auto line = decodedText (data + 2, size - 2);
 
     const auto contour = parseSyllables (line, spacing.totalMs, spacing.stepMs);
     if (auto fault = contourFault (contour); ! fault.empty())

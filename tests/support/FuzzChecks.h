@@ -32,7 +32,7 @@ std::string checkPatchFile (const std::uint8_t* data, std::size_t size);
 std::string checkContourElement (const std::uint8_t* data, std::size_t size);
 
 /** A syllable line: the first two bytes choose the total length and the step, the rest is the
-    line as UTF-8. */
+    line as text (UTF-8, or Windows-1252 where that is not valid). */
 std::string checkSyllableLine (const std::uint8_t* data, std::size_t size);
 
 /** The four targets, by name: "state", "patch_file", "contour", "syllables". */

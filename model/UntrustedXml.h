@@ -1,0 +1,24 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+namespace Cantrel
+{
+
+/** Deepest element nesting parseUntrustedXml accepts: the program's own documents nest four deep. */
+constexpr int maxXmlDepth = 64;
+
+/** Parses XML that came from outside (a patch file, a host's state block), or gives nothing when
+    it does not parse or holds what JUCE's parser cannot take safely: a document type (whose
+    entities it expands without bound), a processing instruction after the declaration (one
+    followed by text inside an element sends it round an endless loop), elements nested deeper
+    than maxXmlDepth (it recurses once per level and would run out of stack), an element that
+    repeats an attribute (which XML forbids; JUCE keeps both, and a value tree made from it holds
+    the property twice), or a character reference or an attribute's number with more digits than
+    any character or double needs (JUCE reads those into an int that overflows). Nothing the
+    program writes holds any of these. */
+std::unique_ptr<juce::XmlElement> parseUntrustedXml (const juce::String& text);
+
+} // namespace Cantrel
