@@ -15,6 +15,9 @@ class Ensemble
 public:
     enum Type { chorus = 0, ensemble = 1, doubler = 2 };
 
+    /** Four lanes of floats, the compiler's vector type. */
+    typedef float Four __attribute__ ((vector_size (4 * sizeof (float))));
+
     /** Allocates the lines (at least 60 ms, a power of two) for a sample rate in Hz and resets. */
     void prepare (double sampleRate);
 
@@ -31,10 +34,27 @@ public:
 private:
     struct Taps { float left, right; };
 
-    float tap (const std::vector<float>& line, float delaySamples) const noexcept;
-    Taps chorusTaps (float omega, float depth, float e) noexcept;
-    Taps ensembleTaps (float omega, float depth, float e) noexcept;
-    Taps doublerTaps (float omega, float depth, float e) noexcept;
+    /** The sample delaySamples behind the write position of a line, interpolated. */
+    float tap (const float* line, float delaySamples) const noexcept;
+
+    /** Four taps at once: lane l reads lines[l] delaySamples[l] behind the write position. */
+    Four taps (const float* const (&lines)[4], Four delaySamples) const noexcept;
+    /** The modulation phases and their steps per sample, held in locals while a block runs. */
+    struct Motion
+    {
+        float phaseA, phaseB;
+        Four doublerPhases;
+        float stepA, stepB;
+        Four doublerSteps;
+    };
+
+    Taps chorusTaps (Motion& m, float depth, float e) const noexcept;
+    Taps ensembleTaps (Motion& m, float depth, float e) const noexcept;
+    Taps doublerTaps (Motion& m, float depth, float e) const noexcept;
+
+    /** The sample loop of one type. */
+    template <int type>
+    void run (float* left, float* right, int n, Motion& m, float mixTarget, float depth) noexcept;
 
     std::vector<float> lineL, lineR;
     int writeIndex = 0; // kept within the line, so it never overflows
