@@ -181,17 +181,17 @@ bool isNudged (int index)
     if (index < 0 || index >= numParams)
         return false;
 
-    const auto& spec = paramSpecs()[(size_t) index];
-    return spec.choices == nullptr && ! spec.stepped && index != P::dur && index != P::volume
+    const auto& entry = paramSpecs()[(size_t) index];
+    return entry.choices == nullptr && ! entry.stepped && index != P::dur && index != P::volume
            && index != P::bendRange && index != P::echoTime && index != P::trim;
 }
 
 float nudgeParam (int index, float value, float delta)
 {
-    const auto& spec = paramSpecs()[(size_t) index];
-    const float moved = spec.skewed && spec.minimum > 0.0f ? value * std::pow (spec.maximum / spec.minimum, delta)
-                                                           : value + delta * (spec.maximum - spec.minimum);
-    return juce::jlimit (spec.minimum, spec.maximum, moved);
+    const auto& entry = paramSpecs()[(size_t) index];
+    const float moved = entry.skewed && entry.minimum > 0.0f ? value * std::pow (entry.maximum / entry.minimum, delta)
+                                                           : value + delta * (entry.maximum - entry.minimum);
+    return juce::jlimit (entry.minimum, entry.maximum, moved);
 }
 
 /** Each point moves by a fraction of its own time, at least 50 ms clear of its neighbours: the
@@ -247,8 +247,8 @@ void addParam (Patch& patch, int index, float value)
     if (index < 0 || index >= numParams)
         return;
 
-    const auto& spec = paramSpecs()[(size_t) index];
-    patch.params.push_back ({ index, juce::jlimit (spec.minimum, spec.maximum, value) });
+    const auto& entry = paramSpecs()[(size_t) index];
+    patch.params.push_back ({ index, juce::jlimit (entry.minimum, entry.maximum, value) });
 }
 
 Patch makeRandomPatch (int style, juce::Random& random)

@@ -60,10 +60,10 @@ void readParam (const juce::XmlElement& element, Patch& patch)
     if (index < 0 || index == ParamIndex::volume)
         return;
 
-    const auto& spec = paramSpecs()[(size_t) index];
+    const auto& entry = paramSpecs()[(size_t) index];
     const float raw = element.hasAttribute ("value")
                         ? static_cast<float> (element.getStringAttribute ("value").getDoubleValue())
-                        : spec.defaultValue;
+                        : entry.defaultValue;
     const float value = sanitiseParamValue (index, raw); // a non-finite value becomes the default
 
     if (index == ParamIndex::trim)

@@ -217,20 +217,20 @@ private:
     void addTrailingConsonant()
     {
         const auto& chosen = chosenConsonant();
-        const auto& spec = consonantSpec (chosen.consonant);
+        const auto& entry = consonantSpec (chosen.consonant);
 
         SyllableToken token;
         token.kind = vowelSeen ? SyllableToken::Kind::coda : SyllableToken::Kind::sung;
         token.consLen = lengthScale (chosen);
 
-        if (spec.kind == ConsonantKind::nasal)
+        if (entry.kind == ConsonantKind::nasal)
         {
-            token.snd = spec.nasalHum;
+            token.snd = entry.nasalHum;
         }
         else
         {
             token.cons = chosen.consonant;
-            token.rest = spec.kind == ConsonantKind::plosive ? restGlottal : restFade;
+            token.rest = entry.kind == ConsonantKind::plosive ? restGlottal : restFade;
         }
         tokens.push_back (token);
     }

@@ -273,13 +273,13 @@ void CantrelProcessor::setParam (int index, float value)
     if (index < 0 || index >= numParams)
         return;
 
-    const auto& spec = paramSpecs()[(size_t) index];
-    auto* param = dynamic_cast<juce::RangedAudioParameter*> (parameters.getParameter (spec.id));
+    const auto& entry = paramSpecs()[(size_t) index];
+    auto* param = dynamic_cast<juce::RangedAudioParameter*> (parameters.getParameter (entry.id));
     if (param == nullptr)
         return;
 
     if (! std::isfinite (value))
-        value = spec.defaultValue;
+        value = entry.defaultValue;
 
     const auto& range = param->getNormalisableRange();
     param->setValueNotifyingHost (range.convertTo0to1 (range.snapToLegalValue (value)));

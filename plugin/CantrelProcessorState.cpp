@@ -86,9 +86,9 @@ void completeParameters (juce::ValueTree& state)
 
         seen[(size_t) index] = true;
         const auto stored = readStoredNumber (child.getProperty (valueKey));
-        const auto& spec = specs[(size_t) index];
-        const float value = stored ? sanitiseParamValue (index, (float) juce::jlimit ((double) spec.minimum, (double) spec.maximum, *stored))
-                                   : spec.defaultValue;
+        const auto& entry = specs[(size_t) index];
+        const float value = stored ? sanitiseParamValue (index, (float) juce::jlimit ((double) entry.minimum, (double) entry.maximum, *stored))
+                                   : entry.defaultValue;
         child.setProperty (valueKey, (double) value, nullptr);
         ++i;
     }

@@ -388,8 +388,8 @@ Patch referenceRandomPatch (int s, juce::Random& g)
 
     const bool lined = s == syllables || s == rhythmic;
     const auto add = [&] (int index, float value) {
-        const auto& spec = paramSpecs()[(size_t) index];
-        patch.params.push_back ({ index, juce::jlimit (spec.minimum, spec.maximum, value) });
+        const auto& entry = paramSpecs()[(size_t) index];
+        patch.params.push_back ({ index, juce::jlimit (entry.minimum, entry.maximum, value) });
     };
     add (P::dur, L);
     add (P::mode, (float) m);
@@ -477,13 +477,13 @@ Patch referenceVariedPatch (const Patch& original, juce::Random& g, float a)
 
     for (auto& pair : patch.params)
     {
-        const auto& spec = paramSpecs()[(size_t) pair.index];
+        const auto& entry = paramSpecs()[(size_t) pair.index];
         const int i = pair.index;
-        if (spec.choices != nullptr || spec.stepped || i == P::dur || i == P::volume || i == P::bendRange || i == P::echoTime || i == P::trim)
+        if (entry.choices != nullptr || entry.stepped || i == P::dur || i == P::volume || i == P::bendRange || i == P::echoTime || i == P::trim)
             continue;
-        const float moved = spec.skewed && spec.minimum > 0.0f ? pair.value * std::pow (spec.maximum / spec.minimum, d())
-                                                               : pair.value + d() * (spec.maximum - spec.minimum);
-        pair.value = juce::jlimit (spec.minimum, spec.maximum, moved);
+        const float moved = entry.skewed && entry.minimum > 0.0f ? pair.value * std::pow (entry.maximum / entry.minimum, d())
+                                                               : pair.value + d() * (entry.maximum - entry.minimum);
+        pair.value = juce::jlimit (entry.minimum, entry.maximum, moved);
     }
     float D = 0.0f;
     for (const auto& pair : patch.params)

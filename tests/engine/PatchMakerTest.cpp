@@ -109,13 +109,13 @@ TEST (PatchMaker, EveryStyleMakesAValidPatch)
             for (size_t i = 0; i < patch.params.size(); ++i)
             {
                 const auto [index, value] = patch.params[i];
-                const auto& spec = paramSpecs()[(size_t) index];
+                const auto& entry = paramSpecs()[(size_t) index];
                 EXPECT_EQ (index, drawOrder()[i]);
-                EXPECT_GE (value, spec.minimum) << spec.id;
-                EXPECT_LE (value, spec.maximum) << spec.id;
-                if (spec.stepped)
+                EXPECT_GE (value, entry.minimum) << entry.id;
+                EXPECT_LE (value, entry.maximum) << entry.id;
+                if (entry.stepped)
                 {
-                    EXPECT_EQ (value, std::round (value)) << spec.id;
+                    EXPECT_EQ (value, std::round (value)) << entry.id;
                 }
             }
 
@@ -259,22 +259,22 @@ TEST (PatchMaker, VaryKeepsWhatMustNotMoveAndStaysInRange)
             for (size_t i = 0; i < varied.params.size(); ++i)
             {
                 const int index = original.params[i].index;
-                const auto& spec = paramSpecs()[(size_t) index];
+                const auto& entry = paramSpecs()[(size_t) index];
                 const float before = original.params[i].value, after = varied.params[i].value;
                 EXPECT_EQ (varied.params[i].index, index);
-                EXPECT_GE (after, spec.minimum) << spec.id;
-                EXPECT_LE (after, spec.maximum) << spec.id;
-                if (fixed.count (index) > 0 || spec.stepped || spec.choices != nullptr)
+                EXPECT_GE (after, entry.minimum) << entry.id;
+                EXPECT_LE (after, entry.maximum) << entry.id;
+                if (fixed.count (index) > 0 || entry.stepped || entry.choices != nullptr)
                 {
-                    EXPECT_EQ (after, before) << spec.id;
+                    EXPECT_EQ (after, before) << entry.id;
                 }
-                else if (spec.skewed)
+                else if (entry.skewed)
                 {
-                    EXPECT_LE (std::abs (std::log (after / before)), amount * std::log (spec.maximum / spec.minimum) + 1.0e-4f) << spec.id;
+                    EXPECT_LE (std::abs (std::log (after / before)), amount * std::log (entry.maximum / entry.minimum) + 1.0e-4f) << entry.id;
                 }
                 else
                 {
-                    EXPECT_LE (std::abs (after - before), amount * (spec.maximum - spec.minimum) * 1.0001f) << spec.id;
+                    EXPECT_LE (std::abs (after - before), amount * (entry.maximum - entry.minimum) * 1.0001f) << entry.id;
                 }
                 moved += after != before ? 1 : 0;
             }

@@ -68,7 +68,7 @@ Lv2World::Lv2World()
 {
     lilvWorld = lilv_world_new();
 
-    // The bundle's folder first, then the system's specification bundles, so that lilv knows the
+    // The bundle's folder first, then the system's LV2 vocabulary bundles, so that lilv knows the
     // plug-in classes as it does inside a host.
     const std::string bundle = CANTREL_LV2_BUNDLE;
     const std::string path = bundle.substr (0, bundle.find_last_of ('/')) + ":/usr/lib/lv2:/usr/lib/x86_64-linux-gnu/lv2";

@@ -101,14 +101,14 @@ TEST (FactoryPatches, EveryPatchIsValid)
         {
             ASSERT_GE (pair.index, 0);
             ASSERT_LT (pair.index, numParams);
-            const auto& spec = specs[(size_t) pair.index];
+            const auto& entry = specs[(size_t) pair.index];
             EXPECT_NE (pair.index, ParamIndex::volume);
             EXPECT_NE (pair.index, ParamIndex::trim);
-            EXPECT_GE (pair.value, spec.minimum) << spec.id;
-            EXPECT_LE (pair.value, spec.maximum) << spec.id;
-            if (spec.stepped)
+            EXPECT_GE (pair.value, entry.minimum) << entry.id;
+            EXPECT_LE (pair.value, entry.maximum) << entry.id;
+            if (entry.stepped)
             {
-                EXPECT_EQ (pair.value, std::round (pair.value)) << spec.id;
+                EXPECT_EQ (pair.value, std::round (pair.value)) << entry.id;
             }
         }
 

@@ -96,20 +96,20 @@ TEST (ParamTable, EveryRowMatchesTheTable)
     const auto& specs = paramSpecs();
     for (int i = 0; i < numParams; ++i)
     {
-        const auto& spec = specs[(size_t) i];
+        const auto& entry = specs[(size_t) i];
         const auto& row = rows[i];
         SCOPED_TRACE (row.id);
-        EXPECT_STREQ (spec.id, row.id);
-        EXPECT_STREQ (spec.name, row.name);
-        EXPECT_STREQ (spec.group, row.group);
-        EXPECT_EQ (spec.minimum, row.minimum);
-        EXPECT_EQ (spec.maximum, row.maximum);
-        EXPECT_EQ (spec.defaultValue, row.defaultValue);
-        EXPECT_EQ (spec.skewed, row.centre > 0.0f);
-        EXPECT_EQ (spec.stepped, row.stepped);
-        EXPECT_STREQ (spec.unit, row.unit);
-        EXPECT_EQ (spec.choices, row.choices);
-        EXPECT_EQ (utf8 (formatParamValue (i, spec.defaultValue)), row.defaultText);
+        EXPECT_STREQ (entry.id, row.id);
+        EXPECT_STREQ (entry.name, row.name);
+        EXPECT_STREQ (entry.group, row.group);
+        EXPECT_EQ (entry.minimum, row.minimum);
+        EXPECT_EQ (entry.maximum, row.maximum);
+        EXPECT_EQ (entry.defaultValue, row.defaultValue);
+        EXPECT_EQ (entry.skewed, row.centre > 0.0f);
+        EXPECT_EQ (entry.stepped, row.stepped);
+        EXPECT_STREQ (entry.unit, row.unit);
+        EXPECT_EQ (entry.choices, row.choices);
+        EXPECT_EQ (utf8 (formatParamValue (i, entry.defaultValue)), row.defaultText);
     }
 }
 
@@ -117,27 +117,27 @@ TEST (ParamTable, InvariantsOtherCodeReliesOn)
 {
     std::set<std::string> ids;
     int steppedWithoutChoices = 0;
-    for (const auto& spec : paramSpecs())
+    for (const auto& entry : paramSpecs())
     {
-        SCOPED_TRACE (spec.id);
-        ids.insert (spec.id);
-        if (spec.choices != nullptr)
+        SCOPED_TRACE (entry.id);
+        ids.insert (entry.id);
+        if (entry.choices != nullptr)
         {
-            EXPECT_TRUE (spec.stepped);
-            EXPECT_EQ (spec.minimum, 0.0f);
-            EXPECT_EQ (spec.maximum, (float) (spec.choices->size() - 1));
-            EXPECT_EQ (spec.defaultValue, std::floor (spec.defaultValue));
+            EXPECT_TRUE (entry.stepped);
+            EXPECT_EQ (entry.minimum, 0.0f);
+            EXPECT_EQ (entry.maximum, (float) (entry.choices->size() - 1));
+            EXPECT_EQ (entry.defaultValue, std::floor (entry.defaultValue));
         }
-        else if (spec.stepped)
+        else if (entry.stepped)
         {
             ++steppedWithoutChoices;
         }
-        if (spec.skewed)
+        if (entry.skewed)
         {
-            EXPECT_GT (spec.minimum, 0.0f);
+            EXPECT_GT (entry.minimum, 0.0f);
         }
-        EXPECT_LE (spec.minimum, spec.defaultValue);
-        EXPECT_LE (spec.defaultValue, spec.maximum);
+        EXPECT_LE (entry.minimum, entry.defaultValue);
+        EXPECT_LE (entry.defaultValue, entry.maximum);
     }
     EXPECT_EQ (ids.size(), (size_t) numParams);
     EXPECT_EQ (steppedWithoutChoices, 3);

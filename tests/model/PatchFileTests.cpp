@@ -46,12 +46,12 @@ Patch everyParamSet()
     {
         if (i == ParamIndex::volume || i == ParamIndex::trim)
             continue;
-        const auto& spec = paramSpecs()[(size_t) i];
-        float value = spec.minimum + (spec.maximum - spec.minimum) * 0.37f;
-        if (spec.stepped || spec.choices != nullptr)
+        const auto& entry = paramSpecs()[(size_t) i];
+        float value = entry.minimum + (entry.maximum - entry.minimum) * 0.37f;
+        if (entry.stepped || entry.choices != nullptr)
             value = std::round (value);
-        if (value == spec.defaultValue)
-            value = spec.minimum;
+        if (value == entry.defaultValue)
+            value = entry.minimum;
         patch.params.push_back ({ i, value });
     }
     return patch;

@@ -68,8 +68,8 @@ TEST_F (Concurrency, ParameterChangesWhileRendering)
 {
     renderWhile ([&] (int i) {
         const int index = i % numParams;
-        const auto& spec = paramSpecs()[(size_t) index];
-        harness->setParam (index, spec.minimum + (spec.maximum - spec.minimum) * (float) ((i * 37) % 101) / 100.0f);
+        const auto& entry = paramSpecs()[(size_t) index];
+        harness->setParam (index, entry.minimum + (entry.maximum - entry.minimum) * (float) ((i * 37) % 101) / 100.0f);
     });
 }
 

@@ -22,9 +22,9 @@ float valueOf (CantrelProcessor& p, int index)
 /** A legal, non-default value for every row, spread over the range (whole on stepped rows). */
 float probeValue (int index)
 {
-    const auto& spec = paramSpecs()[(size_t) index];
+    const auto& entry = paramSpecs()[(size_t) index];
     const float fraction = (float) ((index * 7) % 10 + 1) / 11.0f;
-    const float v = spec.minimum + fraction * (spec.maximum - spec.minimum);
+    const float v = entry.minimum + fraction * (entry.maximum - entry.minimum);
     return sanitiseParamValue (index, v);
 }
 

@@ -21,8 +21,8 @@ float valueOf (CantrelProcessor& p, int index)
 // exact in float; a millionth of the range is far below any step a user could hear or see.
 float tolerance (int index)
 {
-    const auto& spec = paramSpecs()[(size_t) index];
-    return 1.0e-6f * (spec.maximum - spec.minimum);
+    const auto& entry = paramSpecs()[(size_t) index];
+    return 1.0e-6f * (entry.maximum - entry.minimum);
 }
 
 /** What a patch sets a parameter to: the default, overridden by the pairs in order. */
@@ -321,11 +321,11 @@ TEST (HostState, MissingPartsFallBackToDefaults)
     const auto saved = xmlOf (saveState (p));
     ASSERT_NE (saved, nullptr);
     EXPECT_EQ (saved->getNumChildElements(), numParams + 1);
-    for (const auto& spec : paramSpecs())
+    for (const auto& entry : paramSpecs())
     {
-        auto* e = paramElement (*saved, spec.id);
-        ASSERT_NE (e, nullptr) << spec.id;
-        ASSERT_TRUE (e->hasAttribute ("value")) << spec.id;
+        auto* e = paramElement (*saved, entry.id);
+        ASSERT_NE (e, nullptr) << entry.id;
+        ASSERT_TRUE (e->hasAttribute ("value")) << entry.id;
     }
     EXPECT_EQ (paramElement (*saved, "restart")->getDoubleAttribute ("value"), 1.0);
     EXPECT_EQ (paramElement (*saved, "singers")->getDoubleAttribute ("value"), 6.0);

@@ -306,11 +306,11 @@ std::string patchFault (const Patch& patch)
     {
         if (! inRange (pair.index, 0, numParams - 1) || pair.index == ParamIndex::volume || pair.index == ParamIndex::trim)
             return describe ("patch sets row ", pair.index);
-        const auto& spec = specs[(size_t) pair.index];
-        if (! std::isfinite (pair.value) || pair.value < spec.minimum || pair.value > spec.maximum)
-            return describe ("patch sets ", spec.id, " to ", pair.value);
-        if ((spec.stepped || spec.choices != nullptr) && pair.value != std::round (pair.value))
-            return describe ("patch sets stepped ", spec.id, " to ", pair.value);
+        const auto& entry = specs[(size_t) pair.index];
+        if (! std::isfinite (pair.value) || pair.value < entry.minimum || pair.value > entry.maximum)
+            return describe ("patch sets ", entry.id, " to ", pair.value);
+        if ((entry.stepped || entry.choices != nullptr) && pair.value != std::round (pair.value))
+            return describe ("patch sets stepped ", entry.id, " to ", pair.value);
     }
 
     const auto& trim = specs[ParamIndex::trim];

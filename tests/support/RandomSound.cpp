@@ -20,9 +20,9 @@ ParamValues randomParamValues (juce::Random& rng)
     const auto& specs = paramSpecs();
     for (int i = 0; i < numParams; ++i)
     {
-        const auto& spec = specs[(size_t) i];
-        const float v = uniform (rng, spec.minimum, spec.maximum);
-        values[(size_t) i] = spec.stepped || spec.choices != nullptr ? std::round (v) : v;
+        const auto& entry = specs[(size_t) i];
+        const float v = uniform (rng, entry.minimum, entry.maximum);
+        values[(size_t) i] = entry.stepped || entry.choices != nullptr ? std::round (v) : v;
     }
     return values;
 }
