@@ -191,9 +191,10 @@ private:
         updateSinger left in their sungPitch, breathLevel and laneFactor. */
     void designSingerFilters (Voice& voice) noexcept;
     void startPeriod (SingerBank& s, int j, double& phase) noexcept;
-    // The sources of a stretch of a voice, sample by sample, in lane groups of W singers;
-    // returns the samples rendered before the voice died away.
-    template <int W>
+    // The sources of a stretch of a voice, sample by sample, in lane groups of W singers with the
+    // phases stepped PW doubles at a time (the register width); returns the samples rendered
+    // before the voice died away.
+    template <int W, int PW>
     int prepareSourcesIn (Voice& voice, int count, bool rare, bool& waiting, double* steps, double base) noexcept;
     int prepareSourcesWide (Voice& voice, int count, bool rare, bool& waiting, double* steps, double base) noexcept;
     int prepareSourcesNarrow (Voice& voice, int count, bool rare, bool& waiting, double* steps, double base) noexcept;

@@ -200,7 +200,14 @@ template <int W>
         designLanes<W> (s, in, first);
 }
 
-[[gnu::target ("avx2")]] void designWide (SingerBank& s, DesignInputs& in) noexcept { designAll<8> (s, in); }
+[[gnu::target ("avx2")]] void designWide (SingerBank& s, DesignInputs& in) noexcept
+{
+    // A voice of at most four singers would leave half of every eight-wide group idle.
+    if (in.singers <= 4)
+        designAll<4> (s, in);
+    else
+        designAll<8> (s, in);
+}
 
 void designNarrow (SingerBank& s, DesignInputs& in) noexcept { designAll<4> (s, in); }
 } // namespace

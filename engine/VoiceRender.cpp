@@ -31,10 +31,15 @@ struct Lanes
     typedef std::int32_t I __attribute__ ((vector_size (W * sizeof (std::int32_t))));
     typedef std::uint32_t U __attribute__ ((vector_size (W * sizeof (std::uint32_t))));
     typedef double D __attribute__ ((vector_size (W * sizeof (double))));
-    // Doubles at the register width: half a group.
-    typedef double DH __attribute__ ((vector_size (W / 2 * sizeof (double))));
-    typedef std::int64_t LH __attribute__ ((vector_size (W / 2 * sizeof (std::int64_t))));
-    typedef std::int32_t IH __attribute__ ((vector_size (W / 2 * sizeof (std::int32_t))));
+};
+
+/** PW glottal phases, a register of doubles, with their masks. */
+template <int PW>
+struct PhaseLanes
+{
+    typedef double D __attribute__ ((vector_size (PW * sizeof (double))));
+    typedef std::int64_t L __attribute__ ((vector_size (PW * sizeof (std::int64_t))));
+    typedef std::int32_t I __attribute__ ((vector_size (PW * sizeof (std::int32_t))));
 };
 
 template <typename V, typename T>
@@ -187,16 +192,17 @@ bool enterSingers (SingerBank& s, int count, std::int32_t* sounding) noexcept
     return waiting;
 }
 
-/** Advances the glottal phases of the lanes by their steps, in place; singers frozen for their
-    entry stand still. Returns whether some lane has come to a new period. */
-template <int W, bool frozenLanes>
+/** Advances the glottal phases of the lanes by their steps, PW doubles (a register) at a time, in
+    place; singers frozen for their entry stand still. Returns whether some lane has come to a new
+    period. The source reads the phases back a register at a time too, so that the stores forward. */
+template <int PW, bool frozenLanes>
 [[gnu::always_inline]] inline bool advancePhases (SingerBank& s, const double* steps, const std::int32_t* sounding, int lanes) noexcept
 {
-    using D = typename Lanes<W>::DH;
-    using L = typename Lanes<W>::LH;
-    constexpr int width = W / 2;
+    using D = typename PhaseLanes<PW>::D;
+    using L = typename PhaseLanes<PW>::L;
+    using I = typename PhaseLanes<PW>::I;
     L wrapped = {};
-    for (int first = 0; first < lanes; first += width)
+    for (int first = 0; first < lanes; first += PW)
     {
         D p, step;
         load (p, s.phase.data() + first);
@@ -204,14 +210,14 @@ template <int W, bool frozenLanes>
         D next = p + step;
         if constexpr (frozenLanes)
         {
-            typename Lanes<W>::IH on;
+            I on;
             load (on, sounding + first);
             next = __builtin_convertvector (on, L) ? next : p;
         }
         wrapped |= ~(next < 1.0);
         store (s.phase.data() + first, next);
     }
-    for (int l = 0; l < width; ++l)
+    for (int l = 0; l < PW; ++l)
         if (wrapped[l] != 0)
             return true;
     return false;
@@ -389,7 +395,11 @@ template <int W>
 
 [[gnu::target ("avx2")]] void filterStretchWide (SingerBank& s, RenderScratch& r, int singers, int count) noexcept
 {
-    filterStretchIn<8> (s, r, singers, count);
+    // A voice of at most four singers would leave half of every eight-wide group idle.
+    if (singers <= 4)
+        filterStretchIn<4> (s, r, singers, count);
+    else
+        filterStretchIn<8> (s, r, singers, count);
 }
 
 void filterStretchNarrow (SingerBank& s, RenderScratch& r, int singers, int count) noexcept
@@ -502,7 +512,7 @@ void filterStretch (SingerBank& s, RenderScratch& r, int singers, int count) noe
         phase = std::isfinite (phase) ? phase - std::floor (phase) : 0.0;
 }
 
-template <int W>
+template <int W, int PW>
 [[gnu::always_inline]] inline int ChoirEngine::prepareSourcesIn (Voice& voice, int count, bool rare, bool& waiting, double* steps, double base) noexcept
 {
     auto& s = voice.singers;
@@ -533,8 +543,8 @@ template <int W>
             r.waitingSamples = k + 1;
         }
 
-        const bool wrapped = frozen ? advancePhases<W, true> (s, steps, sounding, lanes)
-                                    : advancePhases<W, false> (s, steps, sounding, lanes);
+        const bool wrapped = frozen ? advancePhases<PW, true> (s, steps, sounding, lanes)
+                                    : advancePhases<PW, false> (s, steps, sounding, lanes);
         if (wrapped)
         {
             // New periods draw their variations from the shared generator, in singer order.
@@ -573,12 +583,15 @@ template <int W>
 
 [[gnu::target ("avx2")]] int ChoirEngine::prepareSourcesWide (Voice& voice, int count, bool rare, bool& waiting, double* steps, double base) noexcept
 {
-    return prepareSourcesIn<8> (voice, count, rare, waiting, steps, base);
+    // A voice of at most four singers would leave half of every eight-wide group idle.
+    if (voice.singerCount <= 4)
+        return prepareSourcesIn<4, 4> (voice, count, rare, waiting, steps, base);
+    return prepareSourcesIn<8, 4> (voice, count, rare, waiting, steps, base);
 }
 
 int ChoirEngine::prepareSourcesNarrow (Voice& voice, int count, bool rare, bool& waiting, double* steps, double base) noexcept
 {
-    return prepareSourcesIn<4> (voice, count, rare, waiting, steps, base);
+    return prepareSourcesIn<4, 2> (voice, count, rare, waiting, steps, base);
 }
 
 void ChoirEngine::renderVoice (Voice& voice, float* left, float* right, int numSamples)
