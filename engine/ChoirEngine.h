@@ -25,6 +25,8 @@ struct RenderScratch
     alignas (32) float flow[maxSingers];                    ///< glottal flow of the sample being prepared
     float level[length];                                    ///< the voice's envelope
     float noiseL[length], noiseR[length];                   ///< draws for the voice's frication noise
+    alignas (32) float mixL[length], mixR[length];          ///< the singers' outputs summed per side
+    alignas (32) float bypassL[length], bypassR[length];    ///< their bypass noise summed per side
     int waitingSamples = 0;  ///< the stretch's first samples in which some singers still wait
 };
 

@@ -10,10 +10,11 @@ namespace Cantrel
 // The singers of a voice run in SIMD lanes. A stretch of samples up to the next control update is
 // rendered in three passes: the sources, sample by sample across all singers (new glottal periods
 // draw their variations from the shared generator in singer order, so they stay in that order);
-// then the filter cascade of each group of eight singers over the whole stretch with its state held
-// in registers, which is the hot loop; then, sample by sample, the mix of the singers into the
-// voice's ring stage. Every singer's arithmetic is the same in every lane and every pass, and sums
-// run in singer order, so the output does not depend on how the work is laid out.
+// then the filter cascade of each lane group of singers over the whole stretch with its state held
+// in registers, which is the hot loop; then the sums of the singers on each side, a lane group of
+// samples at a time, and sample by sample the voice's ring stage. Every singer's arithmetic is the
+// same in every lane and every pass, and sums run in singer order, so the output does not depend
+// on how the work is laid out.
 
 static_assert (RenderScratch::length == ChoirEngine::controlBlock, "a stretch never crosses a control update");
 
@@ -407,6 +408,148 @@ void filterStretchNarrow (SingerBank& s, RenderScratch& r, int singers, int coun
     filterStretchIn<4> (s, r, singers, count);
 }
 
+/** Which singers sound on each side: -1 where one does, 0 elsewhere and past the last singer. */
+struct SideMasks
+{
+    alignas (32) std::int32_t left[maxSingers] = {};
+    alignas (32) std::int32_t right[maxSingers] = {};
+};
+
+/** The sums of sample k's outputs and bypass noise on each side, in singer order, leaving out the
+    singers still waiting for their entry. */
+void mixSample (RenderScratch& r, const SideMasks& sides, int singers, int k, bool rare) noexcept
+{
+    const bool frozen = k < r.waitingSamples;
+    float sumL = 0.0f, sumR = 0.0f, noiseL = 0.0f, noiseR = 0.0f;
+    for (int j = 0; j < singers; ++j)
+    {
+        if (frozen && r.sounding[k][j] == 0)
+            continue;
+        if (sides.left[j] != 0)
+        {
+            sumL += r.signal[k][j];
+            if (rare)
+                noiseL += r.bypass[k][j];
+        }
+        if (sides.right[j] != 0)
+        {
+            sumR += r.signal[k][j];
+            if (rare)
+                noiseR += r.bypass[k][j];
+        }
+    }
+    r.mixL[k] = sumL;
+    r.mixR[k] = sumR;
+    r.bypassL[k] = noiseL;
+    r.bypassR[k] = noiseR;
+}
+
+/** Turns W rows of W values into their columns. */
+template <int W>
+[[gnu::always_inline]] inline void transpose (typename Lanes<W>::F (&m)[W]) noexcept
+{
+    using F = typename Lanes<W>::F;
+    using I = typename Lanes<W>::I;
+    if constexpr (W == 4)
+    {
+        const F t0 = __builtin_shuffle (m[0], m[1], I { 0, 4, 1, 5 });
+        const F t1 = __builtin_shuffle (m[0], m[1], I { 2, 6, 3, 7 });
+        const F t2 = __builtin_shuffle (m[2], m[3], I { 0, 4, 1, 5 });
+        const F t3 = __builtin_shuffle (m[2], m[3], I { 2, 6, 3, 7 });
+        m[0] = __builtin_shuffle (t0, t2, I { 0, 1, 4, 5 });
+        m[1] = __builtin_shuffle (t0, t2, I { 2, 3, 6, 7 });
+        m[2] = __builtin_shuffle (t1, t3, I { 0, 1, 4, 5 });
+        m[3] = __builtin_shuffle (t1, t3, I { 2, 3, 6, 7 });
+    }
+    else
+    {
+        static_assert (W == 8);
+        // Within each half as for four, then the halves.
+        const I low { 0, 8, 1, 9, 4, 12, 5, 13 }, high { 2, 10, 3, 11, 6, 14, 7, 15 };
+        const I even { 0, 1, 8, 9, 4, 5, 12, 13 }, odd { 2, 3, 10, 11, 6, 7, 14, 15 };
+        const I first { 0, 1, 2, 3, 8, 9, 10, 11 }, second { 4, 5, 6, 7, 12, 13, 14, 15 };
+        F t[8], u[8];
+        for (int i = 0; i < 8; i += 2)
+        {
+            t[i] = __builtin_shuffle (m[i], m[i + 1], low);
+            t[i + 1] = __builtin_shuffle (m[i], m[i + 1], high);
+        }
+        for (int i = 0; i < 8; i += 4)
+        {
+            u[i] = __builtin_shuffle (t[i], t[i + 2], even);
+            u[i + 1] = __builtin_shuffle (t[i], t[i + 2], odd);
+            u[i + 2] = __builtin_shuffle (t[i + 1], t[i + 3], even);
+            u[i + 3] = __builtin_shuffle (t[i + 1], t[i + 3], odd);
+        }
+        for (int i = 0; i < 4; ++i)
+        {
+            m[i] = __builtin_shuffle (u[i], u[i + 4], first);
+            m[i + 4] = __builtin_shuffle (u[i], u[i + 4], second);
+        }
+    }
+}
+
+/** Adds the values of samples k..k+W-1 of every singer to the sums of its sides, singer by singer
+    in singer order, each sample in a lane: the same sums as sample by sample. Adding the +0 of a
+    masked-out singer leaves a sum as it is, since a sum that starts at +0 is never -0. */
+template <int W>
+[[gnu::always_inline]] inline void sumSides (const float (*rows)[maxSingers], int k, const SideMasks& sides, int singers,
+                                             float* left, float* right) noexcept
+{
+    using F = typename Lanes<W>::F;
+    using I = typename Lanes<W>::I;
+    F sumL = {}, sumR = {};
+    for (int first = 0; first < singers; first += W)
+    {
+        // Rows are 32-byte aligned and groups start at multiples of W, so the loads are aligned;
+        // a vector of floats may read floats.
+        F columns[W];
+        for (int i = 0; i < W; ++i)
+            columns[i] = *reinterpret_cast<const F*> (rows[k + i] + first);
+        transpose<W> (columns);
+        for (int i = 0; i < W; ++i)
+        {
+            sumL += (F) ((I) columns[i] & sides.left[first + i]);
+            sumR += (F) ((I) columns[i] & sides.right[first + i]);
+        }
+    }
+    store (left + k, sumL);
+    store (right + k, sumR);
+}
+
+/** The per-side sums of samples 0..count-1: W samples at a time once every singer has entered. */
+template <int W>
+[[gnu::always_inline]] inline void mixStretchIn (RenderScratch& r, const SideMasks& sides, int singers, int count, bool rare) noexcept
+{
+    int k = 0;
+    for (; k < std::min (r.waitingSamples, count); ++k)
+        mixSample (r, sides, singers, k, rare);
+    for (; k + W <= count; k += W)
+    {
+        sumSides<W> (r.signal, k, sides, singers, r.mixL, r.mixR);
+        if (rare)
+            sumSides<W> (r.bypass, k, sides, singers, r.bypassL, r.bypassR);
+        else
+            for (int i = 0; i < W; ++i)
+                r.bypassL[k + i] = r.bypassR[k + i] = 0.0f;
+    }
+    for (; k < count; ++k)
+        mixSample (r, sides, singers, k, rare);
+}
+
+[[gnu::target ("avx2")]] void mixStretchWide (RenderScratch& r, const SideMasks& sides, int singers, int count, bool rare) noexcept
+{
+    if (singers <= 4)
+        mixStretchIn<4> (r, sides, singers, count, rare);
+    else
+        mixStretchIn<8> (r, sides, singers, count, rare);
+}
+
+void mixStretchNarrow (RenderScratch& r, const SideMasks& sides, int singers, int count, bool rare) noexcept
+{
+    mixStretchIn<4> (r, sides, singers, count, rare);
+}
+
 /** Left and right in the first two lanes of a vector; the other two idle. */
 typedef float Stereo __attribute__ ((vector_size (4 * sizeof (float))));
 
@@ -606,15 +749,11 @@ void ChoirEngine::renderVoice (Voice& voice, float* left, float* right, int numS
     for (int j = 0; j < n; ++j)
         steps[j] = periodStep (s, j, base);
 
-    // The singers of each side, in singer order, which is the order they are summed in.
-    int leftSingers[maxSingers], rightSingers[maxSingers];
-    int leftCount = 0, rightCount = 0;
+    SideMasks sides;
     for (int j = 0; j < n; ++j)
     {
-        if (s.side[j] != 1)
-            leftSingers[leftCount++] = j;
-        if (s.side[j] != 0)
-            rightSingers[rightCount++] = j;
+        sides.left[j] = s.side[j] != 1 ? -1 : 0;
+        sides.right[j] = s.side[j] != 0 ? -1 : 0;
     }
 
     bool rare = hasRareSources (s, n);
@@ -639,35 +778,14 @@ void ChoirEngine::renderVoice (Voice& voice, float* left, float* right, int numS
         const float ringGain = voice.ringGain, voiceGain = voice.gain;
         const Stereo noiseGains { voice.noiseGainL, voice.noiseGainR };
         VoiceStage stage (voice);
+        if (wideLanes)
+            mixStretchWide (r, sides, n, rendered, rare);
+        else
+            mixStretchNarrow (r, sides, n, rendered, rare);
         for (int k = 0; k < rendered; ++k)
         {
-            const float* out = r.signal[k];
-            const float* bypass = r.bypass[k];
-            const std::int32_t* sounding = r.sounding[k];
-            const bool frozen = k < r.waitingSamples;
-
-            float sumL = 0.0f, sumR = 0.0f, noiseL = 0.0f, noiseR = 0.0f;
-            for (int m = 0; m < leftCount; ++m)
-            {
-                const int j = leftSingers[m];
-                if (frozen && sounding[j] == 0)
-                    continue;
-                sumL += out[j];
-                if (rare)
-                    noiseL += bypass[j];
-            }
-            for (int m = 0; m < rightCount; ++m)
-            {
-                const int j = rightSingers[m];
-                if (frozen && sounding[j] == 0)
-                    continue;
-                sumR += out[j];
-                if (rare)
-                    noiseR += bypass[j];
-            }
-
-            const Stereo ring = stage.ringB.run (stage.ringA.run (Stereo { sumL, sumR }));
-            Stereo mixed = stage.ringBand.run (ring) * ringGain + ring + Stereo { noiseL, noiseR } / noiseDivisor;
+            const Stereo ring = stage.ringB.run (stage.ringA.run (Stereo { r.mixL[k], r.mixR[k] }));
+            Stereo mixed = stage.ringBand.run (ring) * ringGain + ring + Stereo { r.bypassL[k], r.bypassR[k] } / noiseDivisor;
             if (voiceNoise)
                 mixed += stage.noiseBand.run (Stereo { r.noiseL[k], r.noiseR[k] }) * noiseGains;
 
