@@ -229,7 +229,8 @@ template <int PW, bool frozenLanes>
     entry keep their state. */
 template <int W, bool frozenLanes>
 [[gnu::always_inline]] inline void glottalSources (SingerBank& s, int first, const std::int32_t* sounding,
-                                                   float pulseGain, float* flowOut, float* signal) noexcept
+                                                   const float* inverseRise, const float* inverseFall, float pulseGain,
+                                                   float* flowOut, float* signal) noexcept
 {
     using F = typename Lanes<W>::F;
     using I = typename Lanes<W>::I;
@@ -239,10 +240,9 @@ template <int W, bool frozenLanes>
     load (p, s.phase.data() + first);
     const F x = __builtin_convertvector (p, F);
 
-    F riseLen, openLen, fallLen, prevPulse, voicedGain, shimmer, aspiration;
+    F riseLen, openLen, prevPulse, voicedGain, shimmer, aspiration;
     load (riseLen, s.riseLen.data() + first);
     load (openLen, s.openLen.data() + first);
-    load (fallLen, s.fallLen.data() + first);
     load (prevPulse, s.prevPulse.data() + first);
     load (voicedGain, s.voicedGain.data() + first);
     load (shimmer, s.shimmerNow.data() + first);
@@ -251,9 +251,12 @@ template <int W, bool frozenLanes>
     // The flow: a smoothstep rise over riseLen, a fall along 1 - h^2 (1.2337 - 0.2337 h^2) over
     // fallLen (ending at exactly 0), then the closed phase.
     const F zero = {};
-    const F hr = x / riseLen;
+    F inverseRiseLen, inverseFallLen;
+    load (inverseRiseLen, inverseRise + first);
+    load (inverseFallLen, inverseFall + first);
+    const F hr = x * inverseRiseLen;
     const F rising = (3.0f - 2.0f * hr) * (hr * hr);
-    const F hf = (x - riseLen) / fallLen;
+    const F hf = (x - riseLen) * inverseFallLen;
     const F hf2 = hf * hf;
     const F falling = 1.0f - hf2 * (1.2337f - 0.2337f * hf2);
     const F flow = x < riseLen ? rising : (x < openLen ? falling : zero);
@@ -667,6 +670,14 @@ template <int W, int PW>
     const int lanes = (n + W - 1) / W * W; // whole lane groups; the lanes past the singers run idle
     r.waitingSamples = 0;
 
+    // The pulse's rise and fall lengths change only with a new period: divide once a period.
+    alignas (32) float inverseRise[maxSingers], inverseFall[maxSingers];
+    for (int j = 0; j < maxSingers; ++j)
+    {
+        inverseRise[j] = 1.0f / s.riseLen[j];
+        inverseFall[j] = 1.0f / s.fallLen[j];
+    }
+
     for (int k = 0; k < count; ++k)
     {
         if (voice.releasing && voice.releaseHoldMs <= 0.0f)
@@ -697,6 +708,8 @@ template <int W, int PW>
                 {
                     startPeriod (s, j, s.phase[j]);
                     steps[j] = periodStep (s, j, base);
+                    inverseRise[j] = 1.0f / s.riseLen[j];
+                    inverseFall[j] = 1.0f / s.fallLen[j];
                 }
             }
         }
@@ -705,9 +718,9 @@ template <int W, int PW>
         for (int first = 0; first < lanes; first += W)
         {
             if (frozen)
-                glottalSources<W, true> (s, first, sounding, pulseGain, r.flow, signal);
+                glottalSources<W, true> (s, first, sounding, inverseRise, inverseFall, pulseGain, r.flow, signal);
             else
-                glottalSources<W, false> (s, first, sounding, pulseGain, r.flow, signal);
+                glottalSources<W, false> (s, first, sounding, inverseRise, inverseFall, pulseGain, r.flow, signal);
         }
 
         if (rare)
