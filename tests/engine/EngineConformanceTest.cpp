@@ -88,22 +88,6 @@ double resonatorResponse (double f, double b, double h)
     return std::abs (1.0 - a1 - a2) / std::sqrt (re * re + im * im + 1.0e-12);
 }
 
-/** Phase advance of singer 0's glottal oscillator over the next n samples, as a frequency (Hz). */
-double oscillatorFrequency (EngineHarness& e, int n)
-{
-    const auto& s = e->voices[0].singers;
-    double travelled = 0.0;
-    for (int i = 0; i < n; ++i)
-    {
-        const double before = s.phase[0];
-        e.render (1, 1);
-        double step = s.phase[0] - before;
-        if (step < 0.0)
-            step += 1.0;
-        travelled += step;
-    }
-    return travelled / n * fs;
-}
 } // namespace
 
 // ---------------------------------------------------------------------------------------------

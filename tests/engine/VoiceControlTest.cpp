@@ -44,23 +44,6 @@ float resonatorFrequency (const ResonatorBank& bank, int j)
     return (float) (std::acos ((double) bank.a1[j] / (2.0 * r)) * fs / (2.0 * 3.141592653589793));
 }
 
-/** The oscillator's mean frequency over the next n samples, from its phase (rendered sample by
-    sample so that every period is counted). */
-double oscillatorFrequency (EngineHarness& e, int n)
-{
-    const auto& s = e->voices[0].singers;
-    double travelled = 0.0;
-    for (int i = 0; i < n; ++i)
-    {
-        const double before = s.phase[0];
-        e.render (1, 1);
-        double step = s.phase[0] - before;
-        if (step < 0.0)
-            step += 1.0;
-        travelled += step;
-    }
-    return travelled / n * fs;
-}
 } // namespace
 
 TEST (VoiceControl, SungPitchMatchesTheNoteInEveryControlBlock)

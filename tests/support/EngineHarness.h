@@ -67,4 +67,22 @@ private:
     ChoirEngine* engine;
 };
 
+/** The first singer's mean glottal frequency (Hz) over the next n samples, from its phase,
+    rendered sample by sample so that every period is counted. */
+inline double oscillatorFrequency (EngineHarness& e, int n, double sampleRate = 48000.0)
+{
+    const auto& s = e->voices[0].singers;
+    double travelled = 0.0;
+    for (int i = 0; i < n; ++i)
+    {
+        const double before = s.phase[0];
+        e.render (1, 1);
+        double step = s.phase[0] - before;
+        if (step < 0.0)
+            step += 1.0;
+        travelled += step;
+    }
+    return travelled / n * sampleRate;
+}
+
 } // namespace Cantrel::Test
