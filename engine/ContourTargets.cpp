@@ -20,12 +20,6 @@ const float log2Of112 = std::log2 (1.12f);
 
 constexpr int numLocusValues = FormantSet::iGain + 1; ///< logF1 .. gain
 
-void moveTowards (FormantSet& value, const FormantSet& to, float weight, int first, int end) noexcept
-{
-    for (int i = first; i < end; ++i)
-        value[i] += (to[i] - value[i]) * weight;
-}
-
 bool isNoisy (ConsonantKind kind) noexcept
 {
     return kind == ConsonantKind::fricative || kind == ConsonantKind::aspirate;
@@ -189,11 +183,16 @@ void ChoirEngine::singerTargets (Voice& voice, int j, float x, float lambda)
     const float gq = std::min (1.0f, lambda * pq.leanAmt);
 
     auto& target = s.target[j];
-    for (int i = 0; i < FormantSet::numSoundValues; ++i)
     {
-        const float from = sSound[i] + (sLean[i] - sSound[i]) * gs;
-        const float to = qSound[i] + (qLean[i] - qSound[i]) * gq;
-        target[i] = from + (to - from) * f;
+        const FormantValues sv (sSound), sl (sLean), qv (qSound), ql (qLean);
+        FormantValues t (target);
+        for (int i = 0; i < FormantSet::numSoundValues; ++i)
+        {
+            const float from = sv.v[i] + (sl.v[i] - sv.v[i]) * gs;
+            const float to = qv.v[i] + (ql.v[i] - qv.v[i]) * gq;
+            t.v[i] = from + (to - from) * f;
+        }
+        t.storeInto (target);
     }
 
     if (s.restKind[j] == 8 || s.restKind[j] == 9)

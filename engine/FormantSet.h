@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 namespace Cantrel
 {
@@ -45,6 +47,30 @@ private:
         &FormantSet::level, &FormantSet::vib, &FormantSet::breath, &FormantSet::bright
     };
 };
+
+static_assert (sizeof (FormantSet) == FormantSet::numValues * sizeof (float) && std::is_trivially_copyable_v<FormantSet>,
+               "a FormantSet is its sixteen values in index order");
+
+/** A FormantSet's values as a plain array in index order: loops over it run in SIMD lanes, where
+    indexing through the member pointers keeps them one value at a time. */
+struct FormantValues
+{
+    float v[FormantSet::numValues];
+
+    explicit FormantValues (const FormantSet& set) noexcept { std::memcpy (v, &set, sizeof v); }
+    void storeInto (FormantSet& set) const noexcept { std::memcpy (&set, v, sizeof v); }
+};
+
+/** value[i] += (to[i] - value[i]) * weight for the values first..end-1. */
+inline void moveTowards (FormantSet& value, const FormantSet& to, float weight,
+                         int first = 0, int end = FormantSet::numValues) noexcept
+{
+    FormantValues moved (value);
+    const FormantValues goal (to);
+    for (int i = first; i < end; ++i)
+        moved.v[i] += (goal.v[i] - moved.v[i]) * weight;
+    moved.storeInto (value);
+}
 
 /** The engine-side form of one consonant row. */
 struct ConsonantSet

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <immintrin.h>
 
 namespace Cantrel
 {
@@ -166,13 +167,22 @@ template <typename F>
     return exp2Lanes (y * log2Lanes (x));
 }
 
-/** Square roots lane by lane: the same bits as the library's. */
+/** Square roots: the same bits as the library's, since both round the exact root, but by the
+    processor's four-lane root (SSE, so any caller may inline it) instead of lane by lane calls
+    that check each for a domain error. */
 template <typename F>
 [[gnu::always_inline]] inline F sqrtLanes (F x) noexcept
 {
-    F r = {};
-    for (int l = 0; l < (int) (sizeof (F) / sizeof (float)); ++l)
-        r[l] = std::sqrt (x[l]);
+    using F4 = Lanes<4>::F;
+    static_assert (sizeof (F) % sizeof (F4) == 0, "whole groups of four lanes");
+    F r;
+    for (size_t first = 0; first < sizeof (F); first += sizeof (F4))
+    {
+        F4 quarter;
+        std::memcpy (&quarter, reinterpret_cast<const char*> (&x) + first, sizeof quarter);
+        quarter = (F4) _mm_sqrt_ps ((__m128) quarter);
+        std::memcpy (reinterpret_cast<char*> (&r) + first, &quarter, sizeof quarter);
+    }
     return r;
 }
 

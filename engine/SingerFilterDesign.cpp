@@ -223,8 +223,9 @@ void ChoirEngine::designSingerFilters (Voice& voice) noexcept
 
     for (int j = 0; j < in.singers; ++j)
     {
+        const FormantValues shaped (s.shaped[j]);
         for (int i = 0; i < numShapedValues; ++i)
-            in.shaped[i][j] = s.shaped[j][i];
+            in.shaped[i][j] = shaped.v[i];
 
         // The loudness normaliser runs every fourth update, and at once after the note's start.
         in.normalise[j] = s.normForce[j] || s.normCounter[j] % 4 == 0 ? -1 : 0;

@@ -15,6 +15,20 @@ constexpr float twoPi = 6.28318530717959f;
 
 float frac (float x) noexcept { return x - std::floor (x); }
 
+void copyDesign (const Resonator& from, Resonator& to) noexcept
+{
+    to.gain = from.gain;
+    to.a1 = from.a1;
+    to.a2 = from.a2;
+}
+
+void copyDesign (const BandPass& from, BandPass& to) noexcept
+{
+    to.b0 = from.b0;
+    to.a1 = from.a1;
+    to.a2 = from.a2;
+}
+
 void setBandPass (BandPassBank& bank, int j, float centre, float width, float sampleRate, float maxFreq) noexcept
 {
     designBandPass (bank.b0[j], bank.a1[j], bank.a2[j], centre, width, sampleRate, maxFreq);
@@ -93,13 +107,14 @@ void ChoirEngine::updateVoiceControl (Voice& voice)
 
     const float count = (float) std::max (n, 1);
     voice.ringGain = param (ParamIndex::sing) * 1.6f * std::max (0.0f, brightSum / count);
+    // Both sides share one design.
     const float m = scaleSum / count;
-    for (int side = 0; side < 2; ++side)
-    {
-        designResonator (voice.ringA[side], std::min (3350.0f * m, maxFreq), 250.0f, fs, maxFreq);
-        designResonator (voice.ringB[side], std::min (3900.0f * m, maxFreq), 300.0f, fs, maxFreq);
-        designBandPass (voice.ringBand[side], 2900.0f * m, 700.0f, fs, maxFreq);
-    }
+    designResonator (voice.ringA[0], std::min (3350.0f * m, maxFreq), 250.0f, fs, maxFreq);
+    designResonator (voice.ringB[0], std::min (3900.0f * m, maxFreq), 300.0f, fs, maxFreq);
+    designBandPass (voice.ringBand[0], 2900.0f * m, 700.0f, fs, maxFreq);
+    copyDesign (voice.ringA[0], voice.ringA[1]);
+    copyDesign (voice.ringB[0], voice.ringB[1]);
+    copyDesign (voice.ringBand[0], voice.ringBand[1]);
 
     int sounding = 0;
     for (const auto& v : voices)
@@ -155,11 +170,8 @@ void ChoirEngine::updateSinger (Voice& voice, int j, float baseFrequency)
     else
     {
         const float c = slowCoef + (fastCoef - slowCoef) * s.tightness[j];
-        for (int i = 0; i < FormantSet::numValues; ++i)
-        {
-            middle[i] += (target[i] - middle[i]) * c;
-            current[i] += (middle[i] - current[i]) * c;
-        }
+        moveTowards (middle, target, c);
+        moveTowards (current, middle, c);
     }
 
     auto& shaped = s.shaped[j];
