@@ -363,9 +363,17 @@ void ChoirEngine::renderChunk (float* left, float* right, int numSamples)
             lastPosition = v.elapsed;
     }
 
+    ringStage.begin (n);
     for (auto& v : voices)
-        if (v.active)
-            renderVoice (v, left, right, n);
+    {
+        if (! v.active)
+            continue;
+        renderVoice (v, n);
+        if (ringStage.isFull())
+            ringStage.run (left, right);
+    }
+    if (! ringStage.isEmpty())
+        ringStage.run (left, right);
 
     clock += n;
 }

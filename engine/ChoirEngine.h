@@ -2,6 +2,7 @@
 
 #include "engine/FormantSet.h"
 #include "engine/Lcg.h"
+#include "engine/RingStage.h"
 #include "engine/Voice.h"
 #include "engine/VoiceDisplay.h"
 #include "model/Contour.h"
@@ -23,10 +24,6 @@ struct RenderScratch
     alignas (32) float bypass[length][maxSingers];          ///< percussion and frication noise past the filters
     alignas (32) std::int32_t sounding[length][maxSingers]; ///< -1 sounding, 0 waiting for its entry
     alignas (32) float flow[maxSingers];                    ///< glottal flow of the sample being prepared
-    float level[length];                                    ///< the voice's envelope
-    float noiseL[length], noiseR[length];                   ///< draws for the voice's frication noise
-    alignas (32) float mixL[length], mixR[length];          ///< the singers' outputs summed per side
-    alignas (32) float bypassL[length], bypassR[length];    ///< their bypass noise summed per side
     int waitingSamples = 0;  ///< the stretch's first samples in which some singers still wait
 };
 
@@ -90,8 +87,8 @@ public:
     /** The control update of a voice, every 128 of its samples. */
     void updateVoiceControl (Voice& voice);
 
-    /** Adds n samples (1..128) of a voice into both buffers. */
-    void renderVoice (Voice& voice, float* left, float* right, int numSamples);
+    /** Renders n samples (1..128) of a voice into the ring stage's group, which it joins. */
+    void renderVoice (Voice& voice, int numSamples);
 
     /** The control update of singer j of a voice for its base frequency in Hz (the voice's f0,
         bent, times the singer's pitch ratio). Leaves the singer's sungPitch, breathLevel and
@@ -194,15 +191,20 @@ private:
     void designSingerFilters (Voice& voice) noexcept;
     void startPeriod (SingerBank& s, int j, double& phase) noexcept;
     // The sources of a stretch of a voice, sample by sample, in lane groups of W singers with the
-    // phases stepped PW doubles at a time (the register width); returns the samples rendered
-    // before the voice died away.
+    // phases stepped PW doubles at a time (the register width), and the voice's envelope and
+    // noise draws into the ring stage's inputs; returns the samples rendered before the voice
+    // died away.
     template <int W, int PW>
-    int prepareSourcesIn (Voice& voice, int count, bool rare, bool& waiting, double* steps, double base) noexcept;
-    int prepareSourcesWide (Voice& voice, int count, bool rare, bool& waiting, double* steps, double base) noexcept;
-    int prepareSourcesNarrow (Voice& voice, int count, bool rare, bool& waiting, double* steps, double base) noexcept;
+    int prepareSourcesIn (Voice& voice, int count, bool rare, bool& waiting, double* steps, double base,
+                        const RingStage::Inputs& out) noexcept;
+    int prepareSourcesWide (Voice& voice, int count, bool rare, bool& waiting, double* steps, double base,
+                          const RingStage::Inputs& out) noexcept;
+    int prepareSourcesNarrow (Voice& voice, int count, bool rare, bool& waiting, double* steps, double base,
+                            const RingStage::Inputs& out) noexcept;
     float walkCoef = 0.0f; ///< per-block coefficient of the singers' random walk
 
     RenderScratch scratch; ///< the renderer's working space, kept off the audio thread's stack
+    RingStage ringStage;   ///< the last stage of the voices, four at a time
 };
 
 /** Target note of an SATB section (0 bass .. 3 soprano) for a played note, or -1 when the

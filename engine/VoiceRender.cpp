@@ -1,5 +1,7 @@
 #include "engine/ChoirEngine.h"
 
+#include "engine/CpuFeatures.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -12,7 +14,7 @@ namespace Cantrel
 // draw their variations from the shared generator in singer order, so they stay in that order);
 // then the filter cascade of each lane group of singers over the whole stretch with its state held
 // in registers, which is the hot loop; then the sums of the singers on each side, a lane group of
-// samples at a time, and sample by sample the voice's ring stage. Every singer's arithmetic is the
+// samples at a time, which go to the ring stage with those of other voices. Every singer's arithmetic is the
 // same in every lane and every pass, and sums run in singer order, so the output does not depend
 // on how the work is laid out.
 
@@ -47,12 +49,6 @@ template <typename V, typename T>
 [[gnu::always_inline]] inline void load (V& v, const T* p) noexcept { std::memcpy (&v, p, sizeof v); }
 template <typename V, typename T>
 [[gnu::always_inline]] inline void store (T* p, const V& v) noexcept { std::memcpy (p, &v, sizeof v); }
-
-/** Chosen once, when the library loads: AVX2 lanes where the processor and the system have them. */
-const bool wideLanes = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx2") != 0;
-}();
 
 inline std::uint32_t advanceNoise (std::uint32_t state) noexcept { return state * 1664525u + 1013904223u; }
 inline float noiseValue (std::uint32_t state) noexcept { return (float) (std::int32_t) state * (1.0f / 2147483648.0f); }
@@ -418,9 +414,9 @@ struct SideMasks
     alignas (32) std::int32_t right[maxSingers] = {};
 };
 
-/** The sums of sample k's outputs and bypass noise on each side, in singer order, leaving out the
-    singers still waiting for their entry. */
-void mixSample (RenderScratch& r, const SideMasks& sides, int singers, int k, bool rare) noexcept
+/** The sums of sample k's outputs (and, with rare sources, bypass noise) on each side, in singer
+    order, leaving out the singers still waiting for their entry. */
+void mixSample (const RenderScratch& r, const SideMasks& sides, int singers, int k, bool rare, const RingStage::Inputs& out) noexcept
 {
     const bool frozen = k < r.waitingSamples;
     float sumL = 0.0f, sumR = 0.0f, noiseL = 0.0f, noiseR = 0.0f;
@@ -441,10 +437,13 @@ void mixSample (RenderScratch& r, const SideMasks& sides, int singers, int k, bo
                 noiseR += r.bypass[k][j];
         }
     }
-    r.mixL[k] = sumL;
-    r.mixR[k] = sumR;
-    r.bypassL[k] = noiseL;
-    r.bypassR[k] = noiseR;
+    out.mix[k * RingStage::lanes] = sumL;
+    out.mix[k * RingStage::lanes + 1] = sumR;
+    if (rare)
+    {
+        out.bypass[k * RingStage::lanes] = noiseL;
+        out.bypass[k * RingStage::lanes + 1] = noiseR;
+    }
 }
 
 /** Turns W rows of W values into their columns. */
@@ -494,7 +493,7 @@ template <int W>
     masked-out singer leaves a sum as it is, since a sum that starts at +0 is never -0. */
 template <int W>
 [[gnu::always_inline]] inline void sumSides (const float (*rows)[maxSingers], int k, const SideMasks& sides, int singers,
-                                             float* left, float* right) noexcept
+                                             float* out) noexcept
 {
     using F = typename Lanes<W>::F;
     using I = typename Lanes<W>::I;
@@ -513,125 +512,50 @@ template <int W>
             sumR += (F) ((I) columns[i] & sides.right[first + i]);
         }
     }
-    store (left + k, sumL);
-    store (right + k, sumR);
+    for (int i = 0; i < W; ++i)
+    {
+        out[(k + i) * RingStage::lanes] = sumL[i];
+        out[(k + i) * RingStage::lanes + 1] = sumR[i];
+    }
 }
 
 /** The per-side sums of samples 0..count-1: W samples at a time once every singer has entered. */
 template <int W>
-[[gnu::always_inline]] inline void mixStretchIn (RenderScratch& r, const SideMasks& sides, int singers, int count, bool rare) noexcept
+[[gnu::always_inline]] inline void mixStretchIn (const RenderScratch& r, const SideMasks& sides, int singers, int count, bool rare,
+                                                 const RingStage::Inputs& out) noexcept
 {
     int k = 0;
     for (; k < std::min (r.waitingSamples, count); ++k)
-        mixSample (r, sides, singers, k, rare);
+        mixSample (r, sides, singers, k, rare, out);
     for (; k + W <= count; k += W)
     {
-        sumSides<W> (r.signal, k, sides, singers, r.mixL, r.mixR);
+        sumSides<W> (r.signal, k, sides, singers, out.mix);
         if (rare)
-            sumSides<W> (r.bypass, k, sides, singers, r.bypassL, r.bypassR);
-        else
-            for (int i = 0; i < W; ++i)
-                r.bypassL[k + i] = r.bypassR[k + i] = 0.0f;
+            sumSides<W> (r.bypass, k, sides, singers, out.bypass);
     }
     for (; k < count; ++k)
-        mixSample (r, sides, singers, k, rare);
+        mixSample (r, sides, singers, k, rare, out);
 }
 
-[[gnu::target ("avx2")]] void mixStretchWide (RenderScratch& r, const SideMasks& sides, int singers, int count, bool rare) noexcept
+[[gnu::target ("avx2")]] void mixStretchWide (const RenderScratch& r, const SideMasks& sides, int singers, int count, bool rare,
+                                              const RingStage::Inputs& out) noexcept
 {
     if (singers <= 4)
-        mixStretchIn<4> (r, sides, singers, count, rare);
+        mixStretchIn<4> (r, sides, singers, count, rare, out);
     else
-        mixStretchIn<8> (r, sides, singers, count, rare);
+        mixStretchIn<8> (r, sides, singers, count, rare, out);
 }
 
-void mixStretchNarrow (RenderScratch& r, const SideMasks& sides, int singers, int count, bool rare) noexcept
+void mixStretchNarrow (const RenderScratch& r, const SideMasks& sides, int singers, int count, bool rare,
+                       const RingStage::Inputs& out) noexcept
 {
-    mixStretchIn<4> (r, sides, singers, count, rare);
+    mixStretchIn<4> (r, sides, singers, count, rare, out);
 }
-
-/** Left and right in the first two lanes of a vector; the other two idle. */
-typedef float Stereo __attribute__ ((vector_size (4 * sizeof (float))));
-
-/** A resonator of each side: y = gain x + a1 y1 + a2 y2. */
-struct StereoResonator
-{
-    Stereo gain, a1, a2, y1, y2;
-
-    explicit StereoResonator (const Resonator (&sides)[2]) noexcept
-        : gain { sides[0].gain, sides[1].gain }, a1 { sides[0].a1, sides[1].a1 }, a2 { sides[0].a2, sides[1].a2 },
-          y1 { sides[0].y1, sides[1].y1 }, y2 { sides[0].y2, sides[1].y2 } {}
-
-    void storeInto (Resonator (&sides)[2]) const noexcept
-    {
-        for (int side = 0; side < 2; ++side)
-        {
-            sides[side].y1 = y1[side];
-            sides[side].y2 = y2[side];
-        }
-    }
-
-    Stereo run (Stereo x) noexcept
-    {
-        const Stereo y = gain * x + a1 * y1 + a2 * y2;
-        y2 = y1;
-        y1 = y;
-        return y;
-    }
-};
-
-/** A transposed band-pass of each side: y = b0 x + s1; s1 = s2 - a1 y; s2 = -b0 x - a2 y. */
-struct StereoBandPass
-{
-    Stereo b0, a1, a2, s1, s2;
-
-    explicit StereoBandPass (const BandPass (&sides)[2]) noexcept
-        : b0 { sides[0].b0, sides[1].b0 }, a1 { sides[0].a1, sides[1].a1 }, a2 { sides[0].a2, sides[1].a2 },
-          s1 { sides[0].s1, sides[1].s1 }, s2 { sides[0].s2, sides[1].s2 } {}
-
-    void storeInto (BandPass (&sides)[2]) const noexcept
-    {
-        for (int side = 0; side < 2; ++side)
-        {
-            sides[side].s1 = s1[side];
-            sides[side].s2 = s2[side];
-        }
-    }
-
-    Stereo run (Stereo x) noexcept
-    {
-        const Stereo y = b0 * x + s1;
-        s1 = s2 - a1 * y;
-        s2 = -b0 * x - a2 * y;
-        return y;
-    }
-};
-
-/** The voice's ring stage and frication-noise filters, both sides in the lanes of one vector (the
-    same arithmetic as side by side) and held in registers over a stretch: the output buffers
-    might alias the voice, so in place the filter states would be stored and reloaded every
-    sample, inside their feedback paths. */
-struct VoiceStage
-{
-    StereoResonator ringA, ringB;
-    StereoBandPass ringBand, noiseBand;
-
-    explicit VoiceStage (const Voice& voice) noexcept
-        : ringA (voice.ringA), ringB (voice.ringB), ringBand (voice.ringBand), noiseBand (voice.noiseBand) {}
-
-    void storeInto (Voice& voice) const noexcept
-    {
-        ringA.storeInto (voice.ringA);
-        ringB.storeInto (voice.ringB);
-        ringBand.storeInto (voice.ringBand);
-        noiseBand.storeInto (voice.noiseBand);
-    }
-};
 
 /** Runs the filter cascade of every lane group that holds singers over samples 0..count-1. */
 void filterStretch (SingerBank& s, RenderScratch& r, int singers, int count) noexcept
 {
-    if (wideLanes)
+    if (hasWideLanes())
         filterStretchWide (s, r, singers, count);
     else
         filterStretchNarrow (s, r, singers, count);
@@ -656,7 +580,8 @@ void filterStretch (SingerBank& s, RenderScratch& r, int singers, int count) noe
 }
 
 template <int W, int PW>
-[[gnu::always_inline]] inline int ChoirEngine::prepareSourcesIn (Voice& voice, int count, bool rare, bool& waiting, double* steps, double base) noexcept
+[[gnu::always_inline]] inline int ChoirEngine::prepareSourcesIn (Voice& voice, int count, bool rare, bool& waiting, double* steps, double base,
+                                                                 const RingStage::Inputs& out) noexcept
 {
     auto& s = voice.singers;
     auto& r = scratch;
@@ -683,7 +608,7 @@ template <int W, int PW>
             if (voice.level < 0.0001f)
                 return k;
         }
-        r.level[k] = voice.level;
+        out.level[k * RingStage::maxVoices] = voice.level;
 
         // Singers still waiting for their entry are frozen for this sample.
         const bool frozen = waiting;
@@ -727,33 +652,36 @@ template <int W, int PW>
 
         if (voiceNoise)
         {
-            r.noiseL[k] = rngVoice.bipolar();
-            r.noiseR[k] = rngVoice.bipolar();
+            out.noise[k * RingStage::lanes] = rngVoice.bipolar();
+            out.noise[k * RingStage::lanes + 1] = rngVoice.bipolar();
         }
     }
     return count;
 }
 
-[[gnu::target ("avx2")]] int ChoirEngine::prepareSourcesWide (Voice& voice, int count, bool rare, bool& waiting, double* steps, double base) noexcept
+[[gnu::target ("avx2")]] int ChoirEngine::prepareSourcesWide (Voice& voice, int count, bool rare, bool& waiting, double* steps, double base,
+                                                             const RingStage::Inputs& out) noexcept
 {
     // A voice of at most four singers would leave half of every eight-wide group idle.
     if (voice.singerCount <= 4)
-        return prepareSourcesIn<4, 4> (voice, count, rare, waiting, steps, base);
-    return prepareSourcesIn<8, 4> (voice, count, rare, waiting, steps, base);
+        return prepareSourcesIn<4, 4> (voice, count, rare, waiting, steps, base, out);
+    return prepareSourcesIn<8, 4> (voice, count, rare, waiting, steps, base, out);
 }
 
-int ChoirEngine::prepareSourcesNarrow (Voice& voice, int count, bool rare, bool& waiting, double* steps, double base) noexcept
+int ChoirEngine::prepareSourcesNarrow (Voice& voice, int count, bool rare, bool& waiting, double* steps, double base,
+                                       const RingStage::Inputs& out) noexcept
 {
-    return prepareSourcesIn<4, 2> (voice, count, rare, waiting, steps, base);
+    return prepareSourcesIn<4, 2> (voice, count, rare, waiting, steps, base, out);
 }
 
-void ChoirEngine::renderVoice (Voice& voice, float* left, float* right, int numSamples)
+void ChoirEngine::renderVoice (Voice& voice, int numSamples)
 {
     auto& s = voice.singers;
     auto& r = scratch;
     const int n = std::clamp (voice.singerCount, 0, maxSingers);
     const float noiseDivisor = std::sqrt ((float) std::max (1, (n + 1) / 2)); // a voice without singers still divides by 1
     const double base = (double) voice.f0 * std::exp2 ((double) bend / 12.0) / sampleRate;
+    const int slot = ringStage.join (voice, noiseDivisor);
 
     alignas (32) double steps[maxSingers] = {}; // lanes past the singers stand still
     for (int j = 0; j < n; ++j)
@@ -780,34 +708,20 @@ void ChoirEngine::renderVoice (Voice& voice, float* left, float* right, int numS
         }
 
         const int count = std::min (numSamples - start, controlBlock - voice.blockPos);
-        const int rendered = wideLanes ? prepareSourcesWide (voice, count, rare, waiting, steps, base)
-                                       : prepareSourcesNarrow (voice, count, rare, waiting, steps, base);
+        const auto inputs = ringStage.inputsOf (slot, start);
+        const int rendered = hasWideLanes() ? prepareSourcesWide (voice, count, rare, waiting, steps, base, inputs)
+                                            : prepareSourcesNarrow (voice, count, rare, waiting, steps, base, inputs);
         filterStretch (s, r, n, rendered);
-
-        const bool voiceNoise = voice.noiseGainL > 0.0f || voice.noiseGainR > 0.0f;
-        const float ringGain = voice.ringGain, voiceGain = voice.gain;
-        const Stereo noiseGains { voice.noiseGainL, voice.noiseGainR };
-        VoiceStage stage (voice);
-        if (wideLanes)
-            mixStretchWide (r, sides, n, rendered, rare);
+        if (hasWideLanes())
+            mixStretchWide (r, sides, n, rendered, rare, inputs);
         else
-            mixStretchNarrow (r, sides, n, rendered, rare);
-        for (int k = 0; k < rendered; ++k)
-        {
-            const Stereo ring = stage.ringB.run (stage.ringA.run (Stereo { r.mixL[k], r.mixR[k] }));
-            Stereo mixed = stage.ringBand.run (ring) * ringGain + ring + Stereo { r.bypassL[k], r.bypassR[k] } / noiseDivisor;
-            if (voiceNoise)
-                mixed += stage.noiseBand.run (Stereo { r.noiseL[k], r.noiseR[k] }) * noiseGains;
-
-            const Stereo scaled = mixed * r.level[k] * voiceGain;
-            left[start + k] += scaled[0];
-            right[start + k] += scaled[1];
-        }
-        stage.storeInto (voice);
+            mixStretchNarrow (r, sides, n, rendered, rare, inputs);
+        ringStage.startStretch (slot, start, rare, voice.noiseGainL > 0.0f || voice.noiseGainR > 0.0f);
 
         if (rendered < count)
         {
             // The released level has died away: the voice stops within this sample.
+            ringStage.stop (slot, start + rendered);
             voice.blockPos = (voice.blockPos + rendered + 1) % controlBlock;
             voice.active = false;
             voice.level = 0.0f;
