@@ -91,9 +91,10 @@ public:
     void renderVoice (Voice& voice, int numSamples);
 
     /** The control update of singer j of a voice for its base frequency in Hz (the voice's f0,
-        bent, times the singer's pitch ratio). Leaves the singer's sungPitch, breathLevel and
-        laneFactor for designSingerFilters, which the voice's update runs after all its singers. */
-    void updateSinger (Voice& voice, int j, float baseFrequency);
+        bent, times the singer's pitch ratio) and its lean value lambda (0..2). Leaves the
+        singer's sungPitch, breathLevel and laneFactor for designSingerFilters, which the voice's
+        update runs after all its singers. */
+    void updateSinger (Voice& voice, int j, float baseFrequency, float lambda);
 
     /** Singer j's target sound at its contour time x (ms) with the lean value lambda (0..2), and
         what the rests and consonants around it ask of the voicing, breath and noise. */

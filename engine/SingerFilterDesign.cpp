@@ -144,7 +144,11 @@ template <int W>
     const F pole = maxLanes (1.05f * f, 270.0f * exp2Lanes (field<F> (s.formantScale, first) / 2.0f));
     const F zero = a == 0.0f ? pole : pole * powLanes (exp2Lanes (load<F> (in.shaped[FormantSet::iLogNasalZero] + first)) / pole, a);
     const auto poleDesign = resonatorLanes (pole, F {} + 100.0f, in);
-    const auto zeroDesign = resonatorLanes (zero, 100.0f * a + 100.0f, in);
+    // Without a nasal amount the zero sits on the pole with the pole's bandwidth.
+    bool anyNasal = false;
+    for (int l = 0; l < W; ++l)
+        anyNasal = anyNasal || a[l] != 0.0f;
+    const auto zeroDesign = anyNasal ? resonatorLanes (zero, 100.0f * a + 100.0f, in) : poleDesign;
 
     // When the nasal is off both filters are unit pass-throughs, which still shift their histories
     // with the input, so switching the nasal on later starts from the recent signal.

@@ -4,6 +4,8 @@
 #include "engine/FormantSet.h"
 
 #include <cstdint>
+#include <cstring>
+#include <limits>
 
 namespace Cantrel
 {
@@ -27,6 +29,30 @@ struct alignas (32) PerSinger
     {
         for (auto& x : v)
             x = value;
+    }
+};
+
+/** The last argument and value of a library function for each singer: a control update whose
+    argument has the same bits as the last one reuses the value instead of calling again. */
+struct CachedCall
+{
+    PerSinger<float> argument, value;
+
+    CachedCall() noexcept
+    {
+        argument.fill (std::numeric_limits<float>::quiet_NaN());
+        value.fill (std::numeric_limits<float>::quiet_NaN());
+    }
+
+    template <typename Function>
+    float operator() (int j, float x, Function function) noexcept
+    {
+        if (std::memcmp (&x, &argument[j], sizeof x) != 0)
+        {
+            argument[j] = x;
+            value[j] = function (x);
+        }
+        return value[j];
     }
 };
 
@@ -165,6 +191,10 @@ struct SingerBank
 
     // Noise.
     PerSinger<std::uint32_t> noiseState;
+
+    // Control-rate values of arguments that seldom change.
+    CachedCall scoopDecay;   ///< e^x of the scoop's per-block decay
+    CachedCall scaleFactor;  ///< 2^formantScale
 };
 
 /** One pass of the contour started by a note. */
@@ -196,6 +226,8 @@ struct Voice
     float voiceNorm = 1.0f;
     float pulseGain = 0.0f;
     float ringGain = 0.3f;
+    float ringScale = std::numeric_limits<float>::quiet_NaN(); ///< mean formant factor the ring stage is designed for
+    float ringRate = 0.0f;         ///< Hz, the sample rate it is designed for
     std::uint8_t altChoice[maxAlternatePoints] = {}; ///< per contour point: 0 own sound, 1..3 alternate
 
     SingerBank singers;

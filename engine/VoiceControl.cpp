@@ -1,6 +1,7 @@
 #include "engine/ChoirEngine.h"
 
 #include "engine/FilterMath.h"
+#include "engine/LaneMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -55,6 +56,24 @@ NoteConsonant onsetShape (float p, bool noiseBand) noexcept
     return c;
 }
 
+/** Steps every singer's lean phase and gives its lean value. The lean shapes only the formant
+    targets, so its cosine may come from LaneMath, four singers at a time. */
+void leanValues (SingerBank& s, int n, float phaseStep, float life, float* lambda) noexcept
+{
+    using F = LaneMath::Lanes<4>::F;
+    alignas (16) float angle[maxSingers] = {};
+    for (int j = 0; j < n; ++j)
+    {
+        s.leanPhase[j] += phaseStep * s.leanRate[j];
+        angle[j] = twoPi * frac (s.leanPhase[j]);
+    }
+    for (int first = 0; first < n; first += 4)
+    {
+        const F c = LaneMath::cosLanes (LaneMath::load<F> (angle + first));
+        LaneMath::store (lambda + first, (0.5f - 0.5f * c) * life);
+    }
+}
+
 NoteConsonant endingShape (float p, bool noiseBand) noexcept
 {
     NoteConsonant c;
@@ -91,12 +110,15 @@ void ChoirEngine::updateVoiceControl (Voice& voice)
 
     walkCoef = 1.0f - std::exp (-blockMs / 260.0f);
 
+    alignas (16) float lambda[maxSingers];
+    leanValues (s, n, blockMs / 1000.0f * param (ParamIndex::leanRate), param (ParamIndex::life), lambda);
+
     float brightSum = 0.0f, scaleSum = 0.0f, noiseLeft = 0.0f, noiseRight = 0.0f;
     for (int j = 0; j < n; ++j)
     {
-        updateSinger (voice, j, voice.f0 * bendFactor * s.pitchRatio[j]);
+        updateSinger (voice, j, voice.f0 * bendFactor * s.pitchRatio[j], lambda[j]);
         brightSum += s.shaped[j].bright;
-        scaleSum += std::exp2 (s.formantScale[j]);
+        scaleSum += s.scaleFactor (j, s.formantScale[j], [] (float x) { return std::exp2 (x); });
         if (s.side[j] != 1)
             noiseLeft += s.noiseEnv[j];
         if (s.side[j] != 0)
@@ -107,14 +129,19 @@ void ChoirEngine::updateVoiceControl (Voice& voice)
 
     const float count = (float) std::max (n, 1);
     voice.ringGain = param (ParamIndex::sing) * 1.6f * std::max (0.0f, brightSum / count);
-    // Both sides share one design.
+    // Both sides share one design, which changes only with the singers' mean formant factor.
     const float m = scaleSum / count;
-    designResonator (voice.ringA[0], std::min (3350.0f * m, maxFreq), 250.0f, fs, maxFreq);
-    designResonator (voice.ringB[0], std::min (3900.0f * m, maxFreq), 300.0f, fs, maxFreq);
-    designBandPass (voice.ringBand[0], 2900.0f * m, 700.0f, fs, maxFreq);
-    copyDesign (voice.ringA[0], voice.ringA[1]);
-    copyDesign (voice.ringB[0], voice.ringB[1]);
-    copyDesign (voice.ringBand[0], voice.ringBand[1]);
+    if (! (m == voice.ringScale && fs == voice.ringRate))
+    {
+        voice.ringScale = m;
+        voice.ringRate = fs;
+        designResonator (voice.ringA[0], std::min (3350.0f * m, maxFreq), 250.0f, fs, maxFreq);
+        designResonator (voice.ringB[0], std::min (3900.0f * m, maxFreq), 300.0f, fs, maxFreq);
+        designBandPass (voice.ringBand[0], 2900.0f * m, 700.0f, fs, maxFreq);
+        copyDesign (voice.ringA[0], voice.ringA[1]);
+        copyDesign (voice.ringB[0], voice.ringB[1]);
+        copyDesign (voice.ringBand[0], voice.ringBand[1]);
+    }
 
     int sounding = 0;
     for (const auto& v : voices)
@@ -127,7 +154,7 @@ void ChoirEngine::updateVoiceControl (Voice& voice)
     voice.noiseGainR = noiseRight / (float) k * noiseScale;
 }
 
-void ChoirEngine::updateSinger (Voice& voice, int j, float baseFrequency)
+void ChoirEngine::updateSinger (Voice& voice, int j, float baseFrequency, float lambda)
 {
     auto& s = voice.singers;
     const float fs = (float) sampleRate;
@@ -136,9 +163,6 @@ void ChoirEngine::updateSinger (Voice& voice, int j, float baseFrequency)
 
     // Place in the contour: each singer runs behind its voice by up to the spread.
     s.contourTime[j] = voiceContourTime (voice, singerElapsed (voice, j));
-
-    s.leanPhase[j] += blockMs / 1000.0f * param (ParamIndex::leanRate) * s.leanRate[j];
-    const float lambda = (0.5f - 0.5f * std::cos (twoPi * frac (s.leanPhase[j]))) * life;
 
     s.walkCountdown[j] -= blockMs;
     if (s.walkCountdown[j] <= 0.0f)
@@ -185,7 +209,7 @@ void ChoirEngine::updateSinger (Voice& voice, int j, float baseFrequency)
     if (entered > 0.0f)
     {
         s.attackGain[j] = entered >= s.attackTime[j] ? 1.0f : smooth (entered / s.attackTime[j]);
-        const float c = 1.0f - std::exp (-blockMs * 3.0f / std::max (5.0f, s.scoopTime[j]));
+        const float c = 1.0f - s.scoopDecay (j, -blockMs * 3.0f / std::max (5.0f, s.scoopTime[j]), [] (float x) { return std::exp (x); });
         s.scoopRemaining[j] -= s.scoopRemaining[j] * c;
         s.scoopNow[j] += (s.scoopRemaining[j] - s.scoopNow[j]) * c;
     }
