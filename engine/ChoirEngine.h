@@ -176,7 +176,15 @@ private:
 
     // Contour targets and consonants.
     double singerElapsed (const Voice& voice, int j) const noexcept;
-    void pointSounds (const Voice& voice, int point, FormantSet& sound, FormantSet& lean, int& soundIndex) const noexcept;
+    /** What a timeline point sings for a voice: its sound and lean sets (alternates chosen) and
+        the vowel index of the sound, -1 on a rest. */
+    struct PointSounds
+    {
+        const FormantSet* sound;
+        const FormantSet* lean;
+        int index;
+    };
+    PointSounds pointSounds (const Voice& voice, int point) const noexcept;
     void percussionHits (Voice& voice, int j, int point, float restLength) noexcept;
     float consonantLength (int point, int consonant, float before) const noexcept;
     bool consonantSungAfterPoint (int point, double elapsedMs) const noexcept;

@@ -31,28 +31,27 @@ double ChoirEngine::singerElapsed (const Voice& voice, int j) const noexcept
     return voice.elapsed - (double) (voice.singers.spreadPos[j] * voice.spreadNow * param (ParamIndex::spreadMs));
 }
 
-void ChoirEngine::pointSounds (const Voice& voice, int point, FormantSet& sound, FormantSet& lean, int& soundIndex) const noexcept
+ChoirEngine::PointSounds ChoirEngine::pointSounds (const Voice& voice, int point) const noexcept
 {
     const auto& p = resolvedPoints[point];
-    sound = p.sound;
-    lean = p.leanSound;
-    soundIndex = p.rest >= 0 ? -1 : p.snd;
+    PointSounds sounds { &p.sound, &p.leanSound, p.rest >= 0 ? -1 : p.snd };
 
     if (! p.hasAlternates)
-        return;
+        return sounds;
 
     const int choice = voice.altChoice[std::clamp (p.source, 0, maxAlternatePoints - 1)];
     if (choice < 1 || choice > Point::numAlternates)
-        return;
+        return sounds;
 
     const Point& own = contour.points[std::clamp (p.source, 0, Contour::maxPoints - 1)];
     const int alternate = own.alt[choice - 1].snd;
     const int index = std::clamp (alternate >= 0 ? alternate : (own.snd >= 0 ? own.snd : 0), 0, numVowels - 1);
-    sound = vowelSets[index];
+    sounds.sound = &vowelSets[index];
     if (own.lean < 0)
-        lean = sound;
+        sounds.lean = sounds.sound;
     if (p.rest < 0)
-        soundIndex = index;
+        sounds.index = index;
+    return sounds;
 }
 
 void ChoirEngine::singerTargets (Voice& voice, int j, float x, float lambda)
@@ -157,26 +156,25 @@ void ChoirEngine::singerTargets (Voice& voice, int j, float x, float lambda)
         }
     }
 
-    FormantSet sSound, sLean, qSound, qLean;
-    int sIndex = -1, qIndex = -1;
-    pointSounds (voice, sPoint, sSound, sLean, sIndex);
-    pointSounds (voice, qPoint, qSound, qLean, qIndex);
+    auto from = pointSounds (voice, sPoint);
+    auto to = pointSounds (voice, qPoint);
 
     const auto& ps = resolvedPoints[sPoint];
     const auto& pq = resolvedPoints[qPoint];
 
-    const int offglide = offglideVowel (sIndex);
+    const int offglide = offglideVowel (from.index);
+    FormantSet glided;
     if (offglide >= 0 && x > ps.t)
     {
         const float span = qPoint == sPoint ? never : pq.t - ps.t;
         const float glideLength = std::max (1.0f, std::min (0.5f * span, 240.0f));
         const float glideStart = std::min (0.25f * span, 80.0f);
         const float u = smooth ((x - ps.t - glideStart) / glideLength);
-        FormantSet glided = sSound;
-        moveTowards (glided, vowelSets[offglide], u, 0, FormantSet::numValues);
-        sSound = sLean = glided;
+        glided = *from.sound;
+        moveTowards (glided, vowelSets[offglide], u);
+        from.sound = from.lean = &glided;
         if (qPoint == sPoint)
-            qSound = qLean = glided;
+            to.sound = to.lean = &glided;
     }
 
     const float gs = std::min (1.0f, lambda * ps.leanAmt);
@@ -184,7 +182,7 @@ void ChoirEngine::singerTargets (Voice& voice, int j, float x, float lambda)
 
     auto& target = s.target[j];
     {
-        const FormantValues sv (sSound), sl (sLean), qv (qSound), ql (qLean);
+        const FormantValues sv (*from.sound), sl (*from.lean), qv (*to.sound), ql (*to.lean);
         FormantValues t (target);
         for (int i = 0; i < FormantSet::numSoundValues; ++i)
         {
