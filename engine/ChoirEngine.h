@@ -206,6 +206,13 @@ private:
     template <int W, int PW>
     int prepareSourcesIn (Voice& voice, int count, bool rare, bool& waiting, double* steps, double base,
                         const RingStage::Inputs& out) noexcept;
+    // The sources of samples begin..count-1 once every singer has entered, with the recurrent
+    // state of the G lane groups in registers.
+    template <int W, int PW, int G>
+    int sourcesInLanes (Voice& voice, int begin, int count, bool rare, double* steps, double base,
+                        float* inverseRise, float* inverseFall, const RingStage::Inputs& out) noexcept;
+    // New glottal periods of the singers whose phases have passed 1.
+    void startPeriods (SingerBank& s, int n, double* steps, double base, float* inverseRise, float* inverseFall) noexcept;
     int prepareSourcesWide (Voice& voice, int count, bool rare, bool& waiting, double* steps, double base,
                           const RingStage::Inputs& out) noexcept;
     int prepareSourcesNarrow (Voice& voice, int count, bool rare, bool& waiting, double* steps, double base,

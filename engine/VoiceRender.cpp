@@ -43,6 +43,7 @@ struct PhaseLanes
     typedef double D __attribute__ ((vector_size (PW * sizeof (double))));
     typedef std::int64_t L __attribute__ ((vector_size (PW * sizeof (std::int64_t))));
     typedef std::int32_t I __attribute__ ((vector_size (PW * sizeof (std::int32_t))));
+    typedef float F __attribute__ ((vector_size (PW * sizeof (float))));
 };
 
 template <typename V, typename T>
@@ -220,26 +221,22 @@ template <int PW, bool frozenLanes>
     return false;
 }
 
-/** The glottal source of singers first..first+W-1 for one sample: the flow at each phase, its
-    difference scaled by the gains (the excitation), and aspiration noise. Singers frozen for their
-    entry keep their state. */
-template <int W, bool frozenLanes>
-[[gnu::always_inline]] inline void glottalSources (SingerBank& s, int first, const std::int32_t* sounding,
-                                                   const float* inverseRise, const float* inverseFall, float pulseGain,
-                                                   float* flowOut, float* signal) noexcept
+/** The glottal source of singers first..first+W-1 at phases x after a flow of prevPulse: the flow
+    at each phase, its difference scaled by the gains (the excitation), and aspiration noise from
+    the lanes' next noise states, drawn where breathes is set. */
+template <int W>
+[[gnu::always_inline]] inline void glottalLanes (const SingerBank& s, int first, const typename Lanes<W>::F& x,
+                                                 const typename Lanes<W>::F& prevPulse, const typename Lanes<W>::U& noise,
+                                                 const float* inverseRise, const float* inverseFall, float pulseGain,
+                                                 typename Lanes<W>::U& next, typename Lanes<W>::I& breathes,
+                                                 typename Lanes<W>::F& flow, typename Lanes<W>::F& source) noexcept
 {
     using F = typename Lanes<W>::F;
     using I = typename Lanes<W>::I;
-    using U = typename Lanes<W>::U;
 
-    typename Lanes<W>::D p;
-    load (p, s.phase.data() + first);
-    const F x = __builtin_convertvector (p, F);
-
-    F riseLen, openLen, prevPulse, voicedGain, shimmer, aspiration;
+    F riseLen, openLen, voicedGain, shimmer, aspiration;
     load (riseLen, s.riseLen.data() + first);
     load (openLen, s.openLen.data() + first);
-    load (prevPulse, s.prevPulse.data() + first);
     load (voicedGain, s.voicedGain.data() + first);
     load (shimmer, s.shimmerNow.data() + first);
     load (aspiration, s.aspirationGain.data() + first);
@@ -255,30 +252,122 @@ template <int W, bool frozenLanes>
     const F hf = (x - riseLen) * inverseFallLen;
     const F hf2 = hf * hf;
     const F falling = 1.0f - hf2 * (1.2337f - 0.2337f * hf2);
-    const F flow = x < riseLen ? rising : (x < openLen ? falling : zero);
+    flow = x < riseLen ? rising : (x < openLen ? falling : zero);
 
-    F source = (flow - prevPulse) * pulseGain * voicedGain * shimmer;
-
-    U noise;
-    load (noise, s.noiseState.data() + first);
-    const U next = noise * 1664525u + 1013904223u;
-    const I breathes = aspiration > 0.0f;
+    source = (flow - prevPulse) * pulseGain * voicedGain * shimmer;
+    next = noise * 1664525u + 1013904223u;
+    breathes = aspiration > 0.0f;
     const F drawn = __builtin_convertvector ((I) next, F) * (1.0f / 2147483648.0f);
     source += breathes ? drawn * aspiration : zero;
+}
 
-    I advance = breathes;
-    F newPulse = flow;
-    if constexpr (frozenLanes)
-    {
-        I on;
-        load (on, sounding + first);
-        advance &= on;
-        newPulse = on ? flow : prevPulse;
-    }
+/** The glottal source of singers first..first+W-1 for one sample while some wait for their entry,
+    from and back into their state in memory; the waiting singers keep their state. */
+template <int W>
+[[gnu::always_inline]] inline void glottalSourcesFrozen (SingerBank& s, int first, const std::int32_t* sounding,
+                                                         const float* inverseRise, const float* inverseFall, float pulseGain,
+                                                         float* flowOut, float* signal) noexcept
+{
+    typename Lanes<W>::D p;
+    typename Lanes<W>::F prevPulse, flow, source;
+    typename Lanes<W>::U noise, next;
+    typename Lanes<W>::I breathes, on;
+    load (p, s.phase.data() + first);
+    load (prevPulse, s.prevPulse.data() + first);
+    load (noise, s.noiseState.data() + first);
+    load (on, sounding + first);
+    const typename Lanes<W>::F x = __builtin_convertvector (p, typename Lanes<W>::F);
+    glottalLanes<W> (s, first, x, prevPulse, noise, inverseRise, inverseFall, pulseGain, next, breathes, flow, source);
+
+    const typename Lanes<W>::I advance = breathes & on;
     store (s.noiseState.data() + first, advance ? next : noise);
-    store (s.prevPulse.data() + first, newPulse);
+    store (s.prevPulse.data() + first, on ? flow : prevPulse);
     store (flowOut + first, flow);
     store (signal + first, source);
+}
+
+/** The recurrent source state of a lane group held in registers from sample to sample: the
+    phases (in registers of PW doubles: wider double vectors would be compared lane by lane), the
+    noise states and the last flow. In memory every sample, each would wait for its own store to
+    come back, a dozen cycles a sample on the longest of them. */
+template <int W, int PW>
+struct SourceLanes
+{
+    static constexpr int parts = W / PW;
+    typename PhaseLanes<PW>::D phase[parts];
+    typename Lanes<W>::U noise;
+    typename Lanes<W>::F prevPulse;
+
+    [[gnu::always_inline]] void readPhases (const SingerBank& s, int first) noexcept
+    {
+        for (int i = 0; i < parts; ++i)
+            load (phase[i], s.phase.data() + first + i * PW);
+    }
+
+    [[gnu::always_inline]] void writePhases (SingerBank& s, int first) const noexcept
+    {
+        for (int i = 0; i < parts; ++i)
+            store (s.phase.data() + first + i * PW, phase[i]);
+    }
+
+    [[gnu::always_inline]] void read (const SingerBank& s, int first) noexcept
+    {
+        readPhases (s, first);
+        load (noise, s.noiseState.data() + first);
+        load (prevPulse, s.prevPulse.data() + first);
+    }
+
+    [[gnu::always_inline]] void write (SingerBank& s, int first) const noexcept
+    {
+        writePhases (s, first);
+        store (s.noiseState.data() + first, noise);
+        store (s.prevPulse.data() + first, prevPulse);
+    }
+
+    /** Steps the phases; marks in wrapped the lanes that have come to a new period. */
+    [[gnu::always_inline]] void advance (const double* steps, typename PhaseLanes<PW>::L& wrapped) noexcept
+    {
+        for (int i = 0; i < parts; ++i)
+        {
+            typename PhaseLanes<PW>::D step;
+            load (step, steps + i * PW);
+            phase[i] = phase[i] + step;
+            wrapped |= ~(phase[i] < 1.0);
+        }
+    }
+
+    /** The phases as floats. */
+    [[gnu::always_inline]] void phasesAsFloats (typename Lanes<W>::F& x) const noexcept
+    {
+        using Part = typename PhaseLanes<PW>::F;
+        if constexpr (parts == 1)
+        {
+            x = __builtin_convertvector (phase[0], typename Lanes<W>::F);
+        }
+        else
+        {
+            static_assert (parts == 2);
+            const Part low = __builtin_convertvector (phase[0], Part);
+            const Part high = __builtin_convertvector (phase[1], Part);
+            if constexpr (PW == 2)
+                x = __builtin_shufflevector (low, high, 0, 1, 2, 3);
+            else
+                x = __builtin_shufflevector (low, high, 0, 1, 2, 3, 4, 5, 6, 7);
+        }
+    }
+};
+
+/** Whether any lane of a mask is set. */
+template <typename L>
+[[gnu::always_inline]] inline bool anyLane (const L& mask) noexcept
+{
+    constexpr int n = sizeof (L) / sizeof (mask[0]);
+    std::uint64_t bits[n];
+    std::memcpy (bits, &mask, sizeof mask);
+    std::uint64_t any = 0;
+    for (int i = 0; i < n; ++i)
+        any |= bits[i];
+    return any != 0;
 }
 
 /** Two-pole resonators of a lane group: y = gain x + a1 y1 + a2 y2. */
@@ -600,7 +689,9 @@ template <int W, int PW>
         inverseFall[j] = 1.0f / s.fallLen[j];
     }
 
-    for (int k = 0; k < count; ++k)
+    // While singers still wait for their entry, the waiting ones are frozen sample by sample.
+    int k = 0;
+    for (; k < count && waiting; ++k)
     {
         if (voice.releasing && voice.releaseHoldMs <= 0.0f)
         {
@@ -610,44 +701,20 @@ template <int W, int PW>
         }
         out.level[k * RingStage::maxVoices] = voice.level;
 
-        // Singers still waiting for their entry are frozen for this sample.
-        const bool frozen = waiting;
         std::int32_t* sounding = r.sounding[k];
-        if (frozen)
-        {
-            waiting = enterSingers (s, n, sounding);
-            r.waitingSamples = k + 1;
-        }
+        waiting = enterSingers (s, n, sounding);
+        r.waitingSamples = k + 1;
 
-        const bool wrapped = frozen ? advancePhases<PW, true> (s, steps, sounding, lanes)
-                                    : advancePhases<PW, false> (s, steps, sounding, lanes);
-        if (wrapped)
-        {
-            // New periods draw their variations from the shared generator, in singer order.
-            for (int j = 0; j < n; ++j)
-            {
-                if (! (s.phase[j] < 1.0))
-                {
-                    startPeriod (s, j, s.phase[j]);
-                    steps[j] = periodStep (s, j, base);
-                    inverseRise[j] = 1.0f / s.riseLen[j];
-                    inverseFall[j] = 1.0f / s.fallLen[j];
-                }
-            }
-        }
+        if (advancePhases<PW, true> (s, steps, sounding, lanes))
+            startPeriods (s, n, steps, base, inverseRise, inverseFall);
 
         float* signal = r.signal[k];
         for (int first = 0; first < lanes; first += W)
-        {
-            if (frozen)
-                glottalSources<W, true> (s, first, sounding, inverseRise, inverseFall, pulseGain, r.flow, signal);
-            else
-                glottalSources<W, false> (s, first, sounding, inverseRise, inverseFall, pulseGain, r.flow, signal);
-        }
+            glottalSourcesFrozen<W> (s, first, sounding, inverseRise, inverseFall, pulseGain, r.flow, signal);
 
         if (rare)
             for (int j = 0; j < n; ++j)
-                if (! frozen || sounding[j] != 0)
+                if (sounding[j] != 0)
                     rareSources (s, j, signal[j], r.flow[j], r.bypass[k][j], fs);
 
         if (voiceNoise)
@@ -656,6 +723,112 @@ template <int W, int PW>
             out.noise[k * RingStage::lanes + 1] = rngVoice.bipolar();
         }
     }
+
+    switch (lanes / W)
+    {
+        case 0: return sourcesInLanes<W, PW, 0> (voice, k, count, rare, steps, base, inverseRise, inverseFall, out);
+        case 1: return sourcesInLanes<W, PW, 1> (voice, k, count, rare, steps, base, inverseRise, inverseFall, out);
+        case 2: return sourcesInLanes<W, PW, 2> (voice, k, count, rare, steps, base, inverseRise, inverseFall, out);
+        default:
+            if constexpr (W == 4)
+                return lanes / W == 3 ? sourcesInLanes<W, PW, 3> (voice, k, count, rare, steps, base, inverseRise, inverseFall, out)
+                                      : sourcesInLanes<W, PW, 4> (voice, k, count, rare, steps, base, inverseRise, inverseFall, out);
+            else
+                return count;
+    }
+}
+
+void ChoirEngine::startPeriods (SingerBank& s, int n, double* steps, double base, float* inverseRise, float* inverseFall) noexcept
+{
+    // New periods draw their variations from the shared generator, in singer order.
+    for (int j = 0; j < n; ++j)
+    {
+        if (! (s.phase[j] < 1.0))
+        {
+            startPeriod (s, j, s.phase[j]);
+            steps[j] = periodStep (s, j, base);
+            inverseRise[j] = 1.0f / s.riseLen[j];
+            inverseFall[j] = 1.0f / s.fallLen[j];
+        }
+    }
+}
+
+template <int W, int PW, int G>
+[[gnu::always_inline]] inline int ChoirEngine::sourcesInLanes (Voice& voice, int begin, int count, bool rare, double* steps, double base,
+                                                               float* inverseRise, float* inverseFall, const RingStage::Inputs& out) noexcept
+{
+    auto& s = voice.singers;
+    auto& r = scratch;
+    const int n = std::clamp (voice.singerCount, 0, maxSingers);
+    const float fs = (float) sampleRate;
+    const bool voiceNoise = voice.noiseGainL > 0.0f || voice.noiseGainR > 0.0f;
+    const float pulseGain = voice.pulseGain;
+
+    SourceLanes<W, PW> lanes[G > 0 ? G : 1];
+    for (int g = 0; g < G; ++g)
+        lanes[g].read (s, g * W);
+
+    for (int k = begin; k < count; ++k)
+    {
+        if (voice.releasing && voice.releaseHoldMs <= 0.0f)
+        {
+            voice.level *= voice.releaseDecay;
+            if (voice.level < 0.0001f)
+            {
+                for (int g = 0; g < G; ++g)
+                    lanes[g].write (s, g * W);
+                return k;
+            }
+        }
+        out.level[k * RingStage::maxVoices] = voice.level;
+
+        typename PhaseLanes<PW>::L wrapped = {};
+        for (int g = 0; g < G; ++g)
+            lanes[g].advance (steps + g * W, wrapped);
+        if (anyLane (wrapped))
+        {
+            for (int g = 0; g < G; ++g)
+                lanes[g].writePhases (s, g * W);
+            startPeriods (s, n, steps, base, inverseRise, inverseFall);
+            for (int g = 0; g < G; ++g)
+                lanes[g].readPhases (s, g * W);
+        }
+
+        float* signal = r.signal[k];
+        for (int g = 0; g < G; ++g)
+        {
+            auto& l = lanes[g];
+            typename Lanes<W>::U next;
+            typename Lanes<W>::I breathes;
+            typename Lanes<W>::F x, flow, source;
+            l.phasesAsFloats (x);
+            glottalLanes<W> (s, g * W, x, l.prevPulse, l.noise, inverseRise, inverseFall, pulseGain, next, breathes, flow, source);
+            l.noise = breathes ? next : l.noise;
+            l.prevPulse = flow;
+            store (r.flow + g * W, flow);
+            store (signal + g * W, source);
+        }
+
+        if (rare)
+        {
+            // The rare sources draw from the singers' noise states in memory.
+            for (int g = 0; g < G; ++g)
+                store (s.noiseState.data() + g * W, lanes[g].noise);
+            for (int j = 0; j < n; ++j)
+                rareSources (s, j, signal[j], r.flow[j], r.bypass[k][j], fs);
+            for (int g = 0; g < G; ++g)
+                load (lanes[g].noise, s.noiseState.data() + g * W);
+        }
+
+        if (voiceNoise)
+        {
+            out.noise[k * RingStage::lanes] = rngVoice.bipolar();
+            out.noise[k * RingStage::lanes + 1] = rngVoice.bipolar();
+        }
+    }
+
+    for (int g = 0; g < G; ++g)
+        lanes[g].write (s, g * W);
     return count;
 }
 
