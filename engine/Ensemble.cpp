@@ -1,10 +1,14 @@
+// Every lane function is always inlined into a caller built for its lane width, so no vector
+// crosses a call and the ABI note on 32-byte vectors does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 #include "engine/Ensemble.h"
 
 #include "engine/FastMath.h"
+#include "engine/LaneMath.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <cstring>
 
 namespace Cantrel
@@ -33,6 +37,250 @@ void advance (float& phase, float step) noexcept
 }
 
 float finiteOrSilence (float x) noexcept { return std::isfinite (x) ? x : 0.0f; }
+
+/** Everything a block changes, held in locals while it runs: the stores to the lines and the
+    buffers might alias the members, which would then go through memory every sample. */
+struct Block
+{
+    float* lineL;
+    float* lineR;
+    int mask;
+    int writeIndex;
+    float phaseA, phaseB;
+    float doublerPhases[4];
+    float stepA, stepB;
+    float doublerSteps[4];
+    float smoothed, filteredL, filteredR;
+    float coef;
+    float mixTarget, depth;
+    float e; // samples per ms
+    float gainsMix = -1.0f, dry = 1.0f, wet = 0.0f;
+};
+
+// The samples run in lane groups: a group writes its input into the lines, steps the modulation
+// through its samples, reads all its taps at once, each lane a sample, then filters and mixes
+// sample by sample. A tap of lane l reads at least 0 and at most 43.6 ms behind its sample, so
+// it reads what it would have read sample by sample as long as the later samples of the group
+// have not overwritten that: the lines are longer than the longest delay by more than a group.
+
+template <int width>
+struct PairsOf
+{
+    typedef double D __attribute__ ((vector_size (width * sizeof (float))));
+};
+
+/** Lane l of further gets line[at[l]] and of nearer line[at[l] + 1], both at once. */
+template <typename F>
+[[gnu::always_inline]] inline void loadPairs (const float* line, LaneMath::IntOf<F> at, F& further, F& nearer) noexcept
+{
+    constexpr int width = (int) (sizeof (F) / sizeof (float));
+    using Pairs = typename PairsOf<width>::D;
+    Pairs low, high;
+    for (int l = 0; l < width / 2; ++l)
+    {
+        std::memcpy (&low[l], line + at[l], sizeof (double));
+        std::memcpy (&high[l], line + at[l + width / 2], sizeof (double));
+    }
+    if constexpr (width == 4)
+    {
+        further = __builtin_shufflevector ((F) low, (F) high, 0, 2, 4, 6);
+        nearer = __builtin_shufflevector ((F) low, (F) high, 1, 3, 5, 7);
+    }
+    else
+    {
+        further = __builtin_shufflevector ((F) low, (F) high, 0, 2, 4, 6, 8, 10, 12, 14);
+        nearer = __builtin_shufflevector ((F) low, (F) high, 1, 3, 5, 7, 9, 11, 13, 15);
+    }
+}
+
+/** Lane l reads line delaySamples[l] behind the write position position[l], interpolated between
+    its neighbours. Splitting the delay rather than subtracting it from the position keeps the
+    fraction exact. The neighbours sit side by side (the guard after the line stands in for its
+    first sample), so each lane loads both at once. */
+template <typename F>
+[[gnu::always_inline]] inline F tapLanes (const float* line, int mask, LaneMath::IntOf<F> position, F delaySamples) noexcept
+{
+    using I = LaneMath::IntOf<F>;
+    const I whole = __builtin_convertvector (delaySamples, I);
+    const F fraction = delaySamples - __builtin_convertvector (whole, F);
+    F further, nearer;
+    loadPairs (line, (position - whole - 1) & mask, further, nearer);
+    return (1.0f - fraction) * nearer + fraction * further;
+}
+
+/** The modulation phases of a group's samples, lane by lane; lanes past its samples hold 0. */
+template <typename F>
+struct GroupPhases
+{
+    F a {}, b {};
+    F doubler[4] {};
+};
+
+template <int type, typename F>
+[[gnu::always_inline]] inline GroupPhases<F> stepPhases (Block& s, int count) noexcept
+{
+    GroupPhases<F> p;
+    for (int l = 0; l < count; ++l)
+    {
+        if constexpr (type == Ensemble::doubler)
+        {
+            for (int k = 0; k < 4; ++k)
+            {
+                advance (s.doublerPhases[k], s.doublerSteps[k]);
+                p.doubler[k][l] = s.doublerPhases[k];
+            }
+        }
+        else
+        {
+            advance (s.phaseA, s.stepA);
+            p.a[l] = s.phaseA;
+            if constexpr (type == Ensemble::ensemble)
+            {
+                advance (s.phaseB, s.stepB);
+                p.b[l] = s.phaseB;
+            }
+        }
+    }
+    return p;
+}
+
+/** The taps of one type for a group, summed side by side in the order the type has always used. */
+template <int type, typename F>
+[[gnu::always_inline]] inline void tapGroup (const Block& s, const GroupPhases<F>& p, F& sumL, F& sumR) noexcept
+{
+    using I = LaneMath::IntOf<F>;
+    constexpr int width = (int) (sizeof (F) / sizeof (float));
+    I position = {};
+    for (int l = 0; l < width; ++l)
+        position[l] = s.writeIndex + l;
+    const float depth = s.depth, e = s.e;
+
+    if constexpr (type == Ensemble::chorus)
+    {
+        // Left 0, right 0, left 1, right 1, at phaseA, + pi/2, + pi, + pi then + pi/2.
+        const float u = (depth * 5.5f + 0.5f) * e;
+        sumL += tapLanes (s.lineL, s.mask, position, (fastSinLanes (p.a) + 1.0f) * u + 9.0f * e);
+        sumR += tapLanes (s.lineR, s.mask, position, (fastSinLanes (p.a + pi / 2.0f) + 1.0f) * u + 9.0f * e);
+        sumL += tapLanes (s.lineL, s.mask, position, (fastSinLanes (p.a + pi) + 1.0f) * u + (2.7f + 9.0f) * e);
+        sumR += tapLanes (s.lineR, s.mask, position, (fastSinLanes ((p.a + pi) + pi / 2.0f) + 1.0f) * u + (3.3f + 9.0f) * e);
+    }
+    else if constexpr (type == Ensemble::ensemble)
+    {
+        const float A = (depth * 0.35f + 0.05f) * e; // fast shimmer
+        const float B = (depth * 3.0f + 0.4f) * e;   // slow sweep
+        for (int j = 0; j < 3; ++j)
+        {
+            const float o = (float) j * twoPi / 3.0f;
+            const F sB = fastSinLanes (p.b + o);
+            const F sA = fastSinLanes (p.a + o);
+            const F sA3 = fastSinLanes (p.a + o + pi / 3.0f);
+            const F sB3 = fastSinLanes (p.b + o + pi / 3.0f);
+            sumL += tapLanes (s.lineL, s.mask, position, (sB + 1.0f) * A + (sA + 1.0f) * B + 6.0f * e);
+            sumR += tapLanes (s.lineR, s.mask, position, (sA3 + 1.0f) * B + 6.0f * e + (sB3 + 1.0f) * A);
+        }
+    }
+    else
+    {
+        // Each voice sits on its own side and leaks half of the other side's voice into it.
+        const float t = (depth * 1.6f + 0.2f) * e;
+        for (int k = 0; k < 4; ++k)
+        {
+            const F phase = p.doubler[k];
+            const F w = 0.3f * fastSinLanes (2.3f * phase + (float) k) + fastSinLanes (phase);
+            const F tl = tapLanes (s.lineL, s.mask, position, doublerBases[k] * e + (w + 1.3f) * t);
+            const F tr = tapLanes (s.lineR, s.mask, position, (doublerBases[k] + 1.9f) * e + (1.3f - w) * t);
+            const float g = doublerPans[k];
+            sumL += std::max (-g, 0.0f) * tr * 0.5f + (1.0f - g) * tl;
+            sumR += std::max (g, 0.0f) * tl * 0.5f + (1.0f + g) * tr;
+        }
+    }
+}
+
+/** Writes a group's input at the write position; the guard keeps a copy of the first sample. */
+template <typename F>
+[[gnu::always_inline]] inline void writeGroup (float* line, int mask, int writeIndex, F input, int count) noexcept
+{
+    constexpr int width = (int) (sizeof (F) / sizeof (float));
+    if (count == width && writeIndex + width <= mask + 1)
+        LaneMath::store (line + writeIndex, input);
+    else
+        for (int l = 0; l < count; ++l)
+            line[(writeIndex + l) & mask] = input[l];
+    line[mask + 1] = line[0];
+}
+
+/** One group of count samples (at most the lane width) of the buffers. */
+template <int type, int width>
+[[gnu::always_inline]] inline void runGroup (Block& s, float* left, float* right, int count) noexcept
+{
+    using F = typename LaneMath::Lanes<width>::F;
+    constexpr float scale = type == Ensemble::chorus ? chorusScale : type == Ensemble::ensemble ? ensembleScale : doublerScale;
+
+    // A non-finite sample would stay in the wet filter for ever; it is silenced.
+    F inL = {}, inR = {};
+    for (int l = 0; l < count; ++l)
+    {
+        inL[l] = finiteOrSilence (left[l]);
+        inR[l] = finiteOrSilence (right[l]);
+    }
+    writeGroup (s.lineL, s.mask, s.writeIndex, inL, count);
+    writeGroup (s.lineR, s.mask, s.writeIndex, inR, count);
+
+    F sumL = {}, sumR = {};
+    tapGroup<type> (s, stepPhases<type, F> (s, count), sumL, sumR);
+    const F wetL = sumL * scale, wetR = sumR * scale;
+    s.writeIndex = (s.writeIndex + count) & s.mask;
+
+    for (int l = 0; l < count; ++l)
+    {
+        s.smoothed += (s.mixTarget - s.smoothed) * 0.002f;
+        // Once the smoothed mix has settled the gains are the same every sample.
+        if (s.smoothed != s.gainsMix)
+        {
+            s.gainsMix = s.smoothed;
+            s.dry = std::cos (s.smoothed * pi / 4.0f);
+            s.wet = std::sin (s.smoothed * pi / 4.0f);
+        }
+
+        s.filteredL += (wetL[l] - s.filteredL) * s.coef;
+        s.filteredR += (wetR[l] - s.filteredR) * s.coef;
+        left[l] = s.dry * inL[l] + s.wet * s.filteredL;
+        right[l] = s.dry * inR[l] + s.wet * s.filteredR;
+    }
+}
+
+template <int type, int width>
+[[gnu::always_inline]] inline void runLanes (Block& block, float* left, float* right, int n) noexcept
+{
+    Block s = block;
+    int i = 0;
+    for (; i + width <= n; i += width)
+        runGroup<type, width> (s, left + i, right + i, width);
+    if (i < n)
+        runGroup<type, width> (s, left + i, right + i, n - i);
+    block = s;
+}
+
+template <int type>
+void runNarrow (Block& s, float* left, float* right, int n) noexcept
+{
+    runLanes<type, 4> (s, left, right, n);
+}
+
+template <int type>
+[[gnu::target ("avx2")]] void runWide (Block& s, float* left, float* right, int n) noexcept
+{
+    runLanes<type, 8> (s, left, right, n);
+}
+
+template <int type>
+void run (Block& s, float* left, float* right, int n) noexcept
+{
+    if (LaneMath::wideLanesAvailable)
+        runWide<type> (s, left, right, n);
+    else
+        runNarrow<type> (s, left, right, n);
+}
 } // namespace
 
 void Ensemble::prepare (double newSampleRate)
@@ -44,8 +292,8 @@ void Ensemble::prepare (double newSampleRate)
     while (size < needed)
         size *= 2;
 
-    lineL.assign ((size_t) size, 0.0f);
-    lineR.assign ((size_t) size, 0.0f);
+    lineL.assign ((size_t) size + 1, 0.0f); // and the guard, a copy of the first sample
+    lineR.assign ((size_t) size + 1, 0.0f);
     mask = size - 1;
     wetCoef = 1.0f - std::exp (-43982.297f / sampleRate); // a one-pole low-pass at 7 kHz
     reset();
@@ -62,174 +310,6 @@ void Ensemble::reset() noexcept
     std::copy (std::begin (doublerStartPhases), std::end (doublerStartPhases), doublerPhases.begin());
 }
 
-namespace
-{
-typedef std::int32_t FourInts __attribute__ ((vector_size (4 * sizeof (std::int32_t))));
-
-// Vectors are built from values in registers: loading a vector of floats just stored one by one
-// would wait for the stores, which cannot be forwarded to it.
-Ensemble::Four splat (float x) noexcept { return Ensemble::Four {} + x; }
-
-Ensemble::Four fromArray (const float (&x)[4]) noexcept { return Ensemble::Four { x[0], x[1], x[2], x[3] }; }
-Ensemble::Four fromArray (const std::array<float, 4>& x) noexcept { return Ensemble::Four { x[0], x[1], x[2], x[3] }; }
-} // namespace
-
-[[gnu::always_inline]] inline float Ensemble::tap (const float* line, float delaySamples) const noexcept
-{
-    // The sample delaySamples behind the write position, interpolated between its neighbours.
-    // Splitting the delay rather than subtracting it from the position keeps the fraction exact.
-    const int whole = (int) delaySamples;
-    const float fraction = delaySamples - (float) whole;
-    const int newer = writeIndex - whole;
-    return (1.0f - fraction) * line[newer & mask] + fraction * line[(newer - 1) & mask];
-}
-
-[[gnu::always_inline]] inline Ensemble::Four Ensemble::taps (const float* const (&lines)[4], Four delaySamples) const noexcept
-{
-    // As tap, lane by lane.
-    const FourInts whole = __builtin_convertvector (delaySamples, FourInts);
-    const Four fraction = delaySamples - __builtin_convertvector (whole, Four);
-    const FourInts newer = writeIndex - whole;
-    const FourInts at = newer & mask, before = (newer - 1) & mask;
-    const Four nearer { lines[0][at[0]], lines[1][at[1]], lines[2][at[2]], lines[3][at[3]] };
-    const Four further { lines[0][before[0]], lines[1][before[1]], lines[2][before[2]], lines[3][before[3]] };
-    return (1.0f - fraction) * nearer + fraction * further;
-}
-
-[[gnu::always_inline]] inline Ensemble::Taps Ensemble::chorusTaps (Motion& m, float depth, float e) const noexcept
-{
-    advance (m.phaseA, m.stepA);
-    const float phaseA = m.phaseA;
-
-    // Lanes: left 0, right 0, left 1, right 1, at phaseA, + pi/2, + pi, + pi then + pi/2.
-    const float u = (depth * 5.5f + 0.5f) * e;
-    const Four phases = (splat (phaseA) + Four { 0.0f, pi / 2.0f, pi, pi }) + Four { 0.0f, 0.0f, 0.0f, pi / 2.0f };
-    const Four offsets = Four { 9.0f, 9.0f, 2.7f + 9.0f, 3.3f + 9.0f } * e;
-    const float* const lines[4] = { lineL.data(), lineR.data(), lineL.data(), lineR.data() };
-    const Four t = taps (lines, (fastSinLanes (phases) + 1.0f) * u + offsets);
-
-    Taps sum { 0.0f, 0.0f };
-    for (int j = 0; j < 2; ++j)
-    {
-        sum.left += t[2 * j];
-        sum.right += t[2 * j + 1];
-    }
-    return sum;
-}
-
-[[gnu::always_inline]] inline Ensemble::Taps Ensemble::ensembleTaps (Motion& m, float depth, float e) const noexcept
-{
-    advance (m.phaseA, m.stepA);
-    advance (m.phaseB, m.stepB);
-
-    // Sines in lanes, taps one by one: quicker here than gathering the taps into lanes.
-    const float A = (depth * 0.35f + 0.05f) * e; // fast shimmer
-    const float B = (depth * 3.0f + 0.4f) * e;   // slow sweep
-    float phases[12], s[12];
-    for (int j = 0; j < 3; ++j)
-    {
-        const float o = (float) j * twoPi / 3.0f;
-        phases[4 * j] = m.phaseB + o;
-        phases[4 * j + 1] = m.phaseA + o;
-        phases[4 * j + 2] = m.phaseA + o + pi / 3.0f;
-        phases[4 * j + 3] = m.phaseB + o + pi / 3.0f;
-    }
-    for (int i = 0; i < 12; i += 4)
-    {
-        const Four y = fastSinLanes (Four { phases[i], phases[i + 1], phases[i + 2], phases[i + 3] });
-        std::memcpy (s + i, &y, sizeof y);
-    }
-
-    Taps sum { 0.0f, 0.0f };
-    for (int j = 0; j < 3; ++j)
-    {
-        sum.left += tap (lineL.data(), (s[4 * j] + 1.0f) * A + (s[4 * j + 1] + 1.0f) * B + 6.0f * e);
-        sum.right += tap (lineR.data(), (s[4 * j + 2] + 1.0f) * B + 6.0f * e + (s[4 * j + 3] + 1.0f) * A);
-    }
-    return sum;
-}
-
-[[gnu::always_inline]] inline Ensemble::Taps Ensemble::doublerTaps (Motion& m, float depth, float e) const noexcept
-{
-    // Lane k: voice k.
-    const float t = (depth * 1.6f + 0.2f) * e;
-    m.doublerPhases += m.doublerSteps;
-    m.doublerPhases = m.doublerPhases > twoPi ? m.doublerPhases - twoPi : m.doublerPhases;
-    const Four phases = m.doublerPhases;
-
-    const Four w = 0.3f * fastSinLanes (2.3f * phases + Four { 0.0f, 1.0f, 2.0f, 3.0f }) + fastSinLanes (phases);
-    const Four bases = fromArray (doublerBases);
-    const float* l = lineL.data();
-    const float* r = lineR.data();
-    const Four tl = taps ({ l, l, l, l }, bases * e + (w + 1.3f) * t);
-    const Four tr = taps ({ r, r, r, r }, (bases + 1.9f) * e + (1.3f - w) * t);
-
-    // Each voice sits on its own side and leaks half of the other side's voice into it.
-    const Four g = fromArray (doublerPans);
-    const Four zero = {};
-    const Four toLeft = (-g > zero ? -g : zero) * tr * 0.5f + (1.0f - g) * tl;
-    const Four toRight = (g > zero ? g : zero) * tl * 0.5f + (1.0f + g) * tr;
-
-    Taps sum { 0.0f, 0.0f };
-    for (int k = 0; k < 4; ++k)
-    {
-        sum.left += toLeft[k];
-        sum.right += toRight[k];
-    }
-    return sum;
-}
-
-template <int type>
-[[gnu::always_inline]] inline void Ensemble::run (float* left, float* right, int n, Motion& m, float mixTarget, float depth) noexcept
-{
-    const float e = sampleRate / 1000.0f;
-    const float h = type == chorus ? chorusScale : type == ensemble ? ensembleScale : doublerScale;
-
-    // The state that changes every sample runs in locals: the stores to the lines and the
-    // buffers might alias the members, which would then go through memory every sample.
-    float smoothed = mix, filteredL = wetL, filteredR = wetR;
-    const float coef = wetCoef;
-
-    // Once the smoothed mix has settled the gains are the same every sample.
-    float gainsMix = -1.0f, dry = 1.0f, wet = 0.0f;
-    for (int i = 0; i < n; ++i)
-    {
-        // A non-finite sample would stay in the wet filter for ever; it is silenced.
-        const float inL = finiteOrSilence (left[i]);
-        const float inR = finiteOrSilence (right[i]);
-
-        smoothed += (mixTarget - smoothed) * 0.002f;
-        if (smoothed != gainsMix)
-        {
-            gainsMix = smoothed;
-            dry = std::cos (smoothed * pi / 4.0f);
-            wet = std::sin (smoothed * pi / 4.0f);
-        }
-
-        lineL[(size_t) (writeIndex & mask)] = inL;
-        lineR[(size_t) (writeIndex & mask)] = inR;
-
-        Taps sum;
-        if constexpr (type == chorus)
-            sum = chorusTaps (m, depth, e);
-        else if constexpr (type == ensemble)
-            sum = ensembleTaps (m, depth, e);
-        else
-            sum = doublerTaps (m, depth, e);
-
-        filteredL += (sum.left * h - filteredL) * coef;
-        filteredR += (sum.right * h - filteredR) * coef;
-        writeIndex = (writeIndex + 1) & mask;
-
-        left[i] = dry * inL + wet * filteredL;
-        right[i] = dry * inR + wet * filteredR;
-    }
-
-    mix = smoothed;
-    wetL = filteredL;
-    wetR = filteredR;
-}
-
 void Ensemble::process (float* left, float* right, int n, int type, float mixTarget, float rateHz, float depth) noexcept
 {
     if (mixTarget <= 0.0f && mix < 0.0001f)
@@ -242,19 +322,29 @@ void Ensemble::process (float* left, float* right, int n, int type, float mixTar
         return;
 
     const float omega = rateHz * twoPi;
-    Motion m { phaseA, phaseB, fromArray (doublerPhases), omega / sampleRate, omega * 9.3f / sampleRate,
-               omega * fromArray (doublerRates) / sampleRate };
-    if (type == chorus)
-        run<chorus> (left, right, n, m, mixTarget, depth);
-    else if (type == ensemble)
-        run<ensemble> (left, right, n, m, mixTarget, depth);
-    else
-        run<doubler> (left, right, n, m, mixTarget, depth);
-
-    phaseA = m.phaseA;
-    phaseB = m.phaseB;
+    Block s { lineL.data(), lineR.data(), mask, writeIndex, phaseA, phaseB,
+              { doublerPhases[0], doublerPhases[1], doublerPhases[2], doublerPhases[3] },
+              omega / sampleRate, omega * 9.3f / sampleRate, {},
+              mix, wetL, wetR, wetCoef, mixTarget,
+              std::clamp (depth, 0.0f, 1.0f), // beyond full depth the taps would outrun the lines
+              sampleRate / 1000.0f };
     for (int k = 0; k < 4; ++k)
-        doublerPhases[(size_t) k] = m.doublerPhases[k];
+        s.doublerSteps[k] = omega * doublerRates[k] / sampleRate;
+
+    if (type == chorus)
+        run<chorus> (s, left, right, n);
+    else if (type == ensemble)
+        run<ensemble> (s, left, right, n);
+    else
+        run<doubler> (s, left, right, n);
+
+    writeIndex = s.writeIndex;
+    phaseA = s.phaseA;
+    phaseB = s.phaseB;
+    std::copy (std::begin (s.doublerPhases), std::end (s.doublerPhases), doublerPhases.begin());
+    mix = s.smoothed;
+    wetL = s.filteredL;
+    wetR = s.filteredR;
 }
 
 } // namespace Cantrel

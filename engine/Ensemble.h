@@ -15,9 +15,6 @@ class Ensemble
 public:
     enum Type { chorus = 0, ensemble = 1, doubler = 2 };
 
-    /** Four lanes of floats, the compiler's vector type. */
-    typedef float Four __attribute__ ((vector_size (4 * sizeof (float))));
-
     /** Allocates the lines (at least 60 ms, a power of two) for a sample rate in Hz and resets. */
     void prepare (double sampleRate);
 
@@ -28,34 +25,10 @@ public:
         @param type    0 Chorus, 1 Ensemble, any other value Doubler
         @param mix     dry/wet 0..1
         @param rateHz  modulation rate in Hz
-        @param depth   modulation depth 0..1 */
+        @param depth   modulation depth 0..1 (held to that range) */
     void process (float* left, float* right, int n, int type, float mix, float rateHz, float depth) noexcept;
 
 private:
-    struct Taps { float left, right; };
-
-    /** The sample delaySamples behind the write position of a line, interpolated. */
-    float tap (const float* line, float delaySamples) const noexcept;
-
-    /** Four taps at once: lane l reads lines[l] delaySamples[l] behind the write position. */
-    Four taps (const float* const (&lines)[4], Four delaySamples) const noexcept;
-    /** The modulation phases and their steps per sample, held in locals while a block runs. */
-    struct Motion
-    {
-        float phaseA, phaseB;
-        Four doublerPhases;
-        float stepA, stepB;
-        Four doublerSteps;
-    };
-
-    Taps chorusTaps (Motion& m, float depth, float e) const noexcept;
-    Taps ensembleTaps (Motion& m, float depth, float e) const noexcept;
-    Taps doublerTaps (Motion& m, float depth, float e) const noexcept;
-
-    /** The sample loop of one type. */
-    template <int type>
-    void run (float* left, float* right, int n, Motion& m, float mixTarget, float depth) noexcept;
-
     std::vector<float> lineL, lineR;
     int writeIndex = 0; // kept within the line, so it never overflows
     int mask = 0;

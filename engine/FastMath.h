@@ -8,9 +8,10 @@ namespace Cantrel
 
 /** Sine for the per-sample modulation of the effects: within 3e-7 of std::sin for |x| up to
     1000 radians, several times faster, and branch-free. T is float or a vector of floats (the
-    compiler's vector extension), which gets the same value in every lane as float does. */
+    compiler's vector extension), which gets the same value in every lane as float does. Always
+    inlined, so that it runs at the lane width of its caller's target. */
 template <typename T>
-inline T fastSinLanes (T x) noexcept
+[[gnu::always_inline]] inline T fastSinLanes (T x) noexcept
 {
     // Reduce to [-pi, pi] in two steps (2 pi split so the product stays exact), then fold
     // [pi/2, pi] onto [0, pi/2] with sin (pi - x) = sin x.
