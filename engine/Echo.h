@@ -31,9 +31,7 @@ public:
                   float tone, float pingPong) noexcept;
 
 private:
-    float read (const std::vector<float>& line, float delaySamples) const noexcept;
-
-    std::vector<float> lineL, lineR;
+    std::vector<float> lineL, lineR; // each with a guard after it, a copy of its first sample
     int writePos = 0;
     int length = 0;
     float sampleRate = 48000.0f;

@@ -4,12 +4,12 @@
 
 #include "engine/Ensemble.h"
 
+#include "engine/EffectLanes.h"
 #include "engine/FastMath.h"
 #include "engine/LaneMath.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace Cantrel
 {
@@ -63,36 +63,6 @@ struct Block
 // it reads what it would have read sample by sample as long as the later samples of the group
 // have not overwritten that: the lines are longer than the longest delay by more than a group.
 
-template <int width>
-struct PairsOf
-{
-    typedef double D __attribute__ ((vector_size (width * sizeof (float))));
-};
-
-/** Lane l of further gets line[at[l]] and of nearer line[at[l] + 1], both at once. */
-template <typename F>
-[[gnu::always_inline]] inline void loadPairs (const float* line, LaneMath::IntOf<F> at, F& further, F& nearer) noexcept
-{
-    constexpr int width = (int) (sizeof (F) / sizeof (float));
-    using Pairs = typename PairsOf<width>::D;
-    Pairs low, high;
-    for (int l = 0; l < width / 2; ++l)
-    {
-        std::memcpy (&low[l], line + at[l], sizeof (double));
-        std::memcpy (&high[l], line + at[l + width / 2], sizeof (double));
-    }
-    if constexpr (width == 4)
-    {
-        further = __builtin_shufflevector ((F) low, (F) high, 0, 2, 4, 6);
-        nearer = __builtin_shufflevector ((F) low, (F) high, 1, 3, 5, 7);
-    }
-    else
-    {
-        further = __builtin_shufflevector ((F) low, (F) high, 0, 2, 4, 6, 8, 10, 12, 14);
-        nearer = __builtin_shufflevector ((F) low, (F) high, 1, 3, 5, 7, 9, 11, 13, 15);
-    }
-}
-
 /** Lane l reads line delaySamples[l] behind the write position position[l], interpolated between
     its neighbours. Splitting the delay rather than subtracting it from the position keeps the
     fraction exact. The neighbours sit side by side (the guard after the line stands in for its
@@ -104,7 +74,7 @@ template <typename F>
     const I whole = __builtin_convertvector (delaySamples, I);
     const F fraction = delaySamples - __builtin_convertvector (whole, F);
     F further, nearer;
-    loadPairs (line, (position - whole - 1) & mask, further, nearer);
+    EffectLanes::loadPairs (line, (position - whole - 1) & mask, further, nearer);
     return (1.0f - fraction) * nearer + fraction * further;
 }
 

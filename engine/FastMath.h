@@ -40,14 +40,18 @@ template <typename T>
 inline float fastSin (float x) noexcept { return fastSinLanes (x); }
 
 /** Hyperbolic tangent for the saturation of feedback loops: a rational fit within 1e-6 of
-    std::tanh everywhere, exactly -1..1 at the ends, without a library call. */
-inline float fastTanh (float x) noexcept
+    std::tanh everywhere, exactly -1..1 at the ends, without a library call. T is float or a
+    vector of floats, as for fastSinLanes, with the same value in every lane as float. */
+template <typename T>
+[[gnu::always_inline]] inline T fastTanhLanes (T x) noexcept
 {
-    // Beyond +-7.9 tanh rounds to +-1 in float.
-    const float c = std::clamp (x, -7.90531110763549805f, 7.90531110763549805f);
-    const float c2 = c * c;
+    // Beyond +-7.9 tanh rounds to +-1 in float. Clamped as std::clamp does.
+    constexpr float limit = 7.90531110763549805f;
+    T c = x < -limit ? T {} - limit : x;
+    c = limit < c ? T {} + limit : c;
+    const T c2 = c * c;
 
-    float p = -2.76076847742355e-16f;
+    T p = T {} + -2.76076847742355e-16f;
     p = p * c2 + 2.00018790482477e-13f;
     p = p * c2 + -8.60467152213735e-11f;
     p = p * c2 + 5.12229709037114e-08f;
@@ -56,13 +60,16 @@ inline float fastTanh (float x) noexcept
     p = p * c2 + 4.89352455891786e-03f;
     p = p * c;
 
-    float q = 1.19825839466702e-06f;
+    T q = T {} + 1.19825839466702e-06f;
     q = q * c2 + 1.18534705686654e-04f;
     q = q * c2 + 2.26843463243900e-03f;
     q = q * c2 + 4.89352518554385e-03f;
 
     // Tiny inputs come back unchanged, as tanh x = x to float precision there.
-    return std::abs (c) < 0.0004f ? c : p / q;
+    const T magnitude = c < 0.0f ? -c : c;
+    return magnitude < 0.0004f ? c : p / q;
 }
+
+inline float fastTanh (float x) noexcept { return fastTanhLanes (x); }
 
 } // namespace Cantrel
