@@ -211,8 +211,10 @@ private:
     template <int W, int PW, int G>
     int sourcesInLanes (Voice& voice, int begin, int count, bool rare, double* steps, double base,
                         float* inverseRise, float* inverseFall, const RingStage::Inputs& out) noexcept;
-    // New glottal periods of the singers whose phases have passed 1.
+    // New glottal periods of the singers whose phases have passed 1, among the first n or those
+    // whose bits are set.
     void startPeriods (SingerBank& s, int n, double* steps, double base, float* inverseRise, float* inverseFall) noexcept;
+    void startPeriodsOf (SingerBank& s, int singers, double* steps, double base, float* inverseRise, float* inverseFall) noexcept;
     int prepareSourcesWide (Voice& voice, int count, bool rare, bool& waiting, double* steps, double base,
                           const RingStage::Inputs& out) noexcept;
     int prepareSourcesNarrow (Voice& voice, int count, bool rare, bool& waiting, double* steps, double base,

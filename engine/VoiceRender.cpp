@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <immintrin.h>
 
 namespace Cantrel
 {
@@ -45,6 +46,20 @@ struct PhaseLanes
     typedef std::int32_t I __attribute__ ((vector_size (PW * sizeof (std::int32_t))));
     typedef float F __attribute__ ((vector_size (PW * sizeof (float))));
 };
+
+/** Bit l set where lane l of a mask of two or four doubles' width is set. */
+[[gnu::always_inline]] inline int laneBits (const PhaseLanes<2>::L& mask) noexcept
+{
+    return _mm_movemask_pd ((__m128d) mask);
+}
+
+[[gnu::always_inline]] inline int laneBits (const PhaseLanes<4>::L& mask) noexcept
+{
+    // By halves: the four-wide instruction could not be inlined into code built for any x86-64.
+    const PhaseLanes<2>::L low = __builtin_shufflevector (mask, mask, 0, 1);
+    const PhaseLanes<2>::L high = __builtin_shufflevector (mask, mask, 2, 3);
+    return laneBits (low) | laneBits (high) << 2;
+}
 
 template <typename V, typename T>
 [[gnu::always_inline]] inline void load (V& v, const T* p) noexcept { std::memcpy (&v, p, sizeof v); }
@@ -324,16 +339,18 @@ struct SourceLanes
         store (s.prevPulse.data() + first, prevPulse);
     }
 
-    /** Steps the phases; marks in wrapped the lanes that have come to a new period. */
-    [[gnu::always_inline]] void advance (const double* steps, typename PhaseLanes<PW>::L& wrapped) noexcept
+    /** Steps the phases; returns a bit for each lane that has come to a new period. */
+    [[gnu::always_inline]] int advance (const double* steps) noexcept
     {
+        int bits = 0;
         for (int i = 0; i < parts; ++i)
         {
             typename PhaseLanes<PW>::D step;
             load (step, steps + i * PW);
             phase[i] = phase[i] + step;
-            wrapped |= ~(phase[i] < 1.0);
+            bits |= laneBits (~(phase[i] < 1.0)) << (i * PW);
         }
+        return bits;
     }
 
     /** The phases as floats. */
@@ -356,19 +373,6 @@ struct SourceLanes
         }
     }
 };
-
-/** Whether any lane of a mask is set. */
-template <typename L>
-[[gnu::always_inline]] inline bool anyLane (const L& mask) noexcept
-{
-    constexpr int n = sizeof (L) / sizeof (mask[0]);
-    std::uint64_t bits[n];
-    std::memcpy (bits, &mask, sizeof mask);
-    std::uint64_t any = 0;
-    for (int i = 0; i < n; ++i)
-        any |= bits[i];
-    return any != 0;
-}
 
 /** Two-pole resonators of a lane group: y = gain x + a1 y1 + a2 y2. */
 template <int W>
@@ -740,16 +744,23 @@ template <int W, int PW>
 
 void ChoirEngine::startPeriods (SingerBank& s, int n, double* steps, double base, float* inverseRise, float* inverseFall) noexcept
 {
-    // New periods draw their variations from the shared generator, in singer order.
+    int wrapped = 0;
     for (int j = 0; j < n; ++j)
-    {
         if (! (s.phase[j] < 1.0))
-        {
-            startPeriod (s, j, s.phase[j]);
-            steps[j] = periodStep (s, j, base);
-            inverseRise[j] = 1.0f / s.riseLen[j];
-            inverseFall[j] = 1.0f / s.fallLen[j];
-        }
+            wrapped |= 1 << j;
+    startPeriodsOf (s, wrapped, steps, base, inverseRise, inverseFall);
+}
+
+void ChoirEngine::startPeriodsOf (SingerBank& s, int singers, double* steps, double base, float* inverseRise, float* inverseFall) noexcept
+{
+    // New periods draw their variations from the shared generator, in singer order.
+    for (; singers != 0; singers &= singers - 1)
+    {
+        const int j = __builtin_ctz ((unsigned) singers);
+        startPeriod (s, j, s.phase[j]);
+        steps[j] = periodStep (s, j, base);
+        inverseRise[j] = 1.0f / s.riseLen[j];
+        inverseFall[j] = 1.0f / s.fallLen[j];
     }
 }
 
@@ -764,32 +775,40 @@ template <int W, int PW, int G>
     const bool voiceNoise = voice.noiseGainL > 0.0f || voice.noiseGainR > 0.0f;
     const float pulseGain = voice.pulseGain;
 
+    // Locals, which the stores of the loop cannot alias.
+    const RingStage::Inputs to = out;
+    const bool decaying = voice.releasing && voice.releaseHoldMs <= 0.0f;
+    const float decay = voice.releaseDecay;
+    float level = voice.level;
+    const int singerBits = (1 << n) - 1;
+
     SourceLanes<W, PW> lanes[G > 0 ? G : 1];
     for (int g = 0; g < G; ++g)
         lanes[g].read (s, g * W);
 
     for (int k = begin; k < count; ++k)
     {
-        if (voice.releasing && voice.releaseHoldMs <= 0.0f)
+        if (decaying)
         {
-            voice.level *= voice.releaseDecay;
-            if (voice.level < 0.0001f)
+            level *= decay;
+            if (level < 0.0001f)
             {
                 for (int g = 0; g < G; ++g)
                     lanes[g].write (s, g * W);
+                voice.level = level;
                 return k;
             }
         }
-        out.level[k * RingStage::maxVoices] = voice.level;
+        to.level[k * RingStage::maxVoices] = level;
 
-        typename PhaseLanes<PW>::L wrapped = {};
+        int wrapped = 0;
         for (int g = 0; g < G; ++g)
-            lanes[g].advance (steps + g * W, wrapped);
-        if (anyLane (wrapped))
+            wrapped |= lanes[g].advance (steps + g * W) << (g * W);
+        if ((wrapped & singerBits) != 0)
         {
             for (int g = 0; g < G; ++g)
                 lanes[g].writePhases (s, g * W);
-            startPeriods (s, n, steps, base, inverseRise, inverseFall);
+            startPeriodsOf (s, wrapped & singerBits, steps, base, inverseRise, inverseFall);
             for (int g = 0; g < G; ++g)
                 lanes[g].readPhases (s, g * W);
         }
@@ -822,13 +841,14 @@ template <int W, int PW, int G>
 
         if (voiceNoise)
         {
-            out.noise[k * RingStage::lanes] = rngVoice.bipolar();
-            out.noise[k * RingStage::lanes + 1] = rngVoice.bipolar();
+            to.noise[k * RingStage::lanes] = rngVoice.bipolar();
+            to.noise[k * RingStage::lanes + 1] = rngVoice.bipolar();
         }
     }
 
     for (int g = 0; g < G; ++g)
         lanes[g].write (s, g * W);
+    voice.level = level;
     return count;
 }
 
