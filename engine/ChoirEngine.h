@@ -90,11 +90,15 @@ public:
     /** Renders n samples (1..128) of a voice into the ring stage's group, which it joins. */
     void renderVoice (Voice& voice, int numSamples);
 
-    /** The control update of singer j of a voice for its base frequency in Hz (the voice's f0,
-        bent, times the singer's pitch ratio) and its lean value lambda (0..2). Leaves the
-        singer's sungPitch, breathLevel and laneFactor for designSingerFilters, which the voice's
-        update runs after all its singers. */
-    void updateSinger (Voice& voice, int j, float baseFrequency, float lambda);
+    /** Singer j's place in the contour, its targets there with the lean value lambda (0..2) and
+        its pitch lane in cents, for its base frequency in Hz (the voice's f0, bent, times the
+        singer's pitch ratio): sets its contourTime, laneFactor and sungPitch. Draws nothing. */
+    void placeSinger (Voice& voice, int j, float baseFrequency, float lambda, float& lane);
+
+    /** The control update of the first n singers of a voice after placeSinger and the draws, with
+        their pitch lanes (cents) and jitter draws. Leaves the singers' sungPitch, breathLevel and
+        laneFactor for designSingerFilters, which the voice's update runs after them. */
+    void updateSingers (Voice& voice, int n, const float* lane, const float* jitter) noexcept;
 
     /** Singer j's target sound at its contour time x (ms) with the lean value lambda (0..2), and
         what the rests and consonants around it ask of the voicing, breath and noise. */
@@ -192,6 +196,10 @@ private:
                          bool fromSilence, bool consonantOnRest, FormantSet& target) noexcept;
 
     // Control update and rendering of the singers.
+    /** The random draws of the first n singers' control update, singer after singer: walk
+        targets, jitter (into jitter[j]), flutter and a pending hit's late start. */
+    void drawSingerRandoms (SingerBank& s, int n, float* jitter) noexcept;
+    void smoothFormants (SingerBank& s, int n) noexcept;
     void applyNoteConsonant (SingerBank& s, int j) noexcept;
     void updateTrillAndFry (SingerBank& s, int j, float f) noexcept;
     void startPendingHit (SingerBank& s, int j, float f) noexcept;

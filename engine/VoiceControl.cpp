@@ -113,10 +113,19 @@ void ChoirEngine::updateVoiceControl (Voice& voice)
     alignas (16) float lambda[maxSingers];
     leanValues (s, n, blockMs / 1000.0f * param (ParamIndex::leanRate), param (ParamIndex::life), lambda);
 
+    // The singers' places and targets in the contour draw nothing from the voice generator, so
+    // they come first for all singers; the draws follow in singer order, each singer's in the
+    // order they always had, and the rest of the update then runs across the singers.
+    const float bentF0 = voice.f0 * bendFactor;
+    alignas (32) float lane[maxSingers] = {}, jitter[maxSingers] = {};
+    for (int j = 0; j < n; ++j)
+        placeSinger (voice, j, bentF0 * s.pitchRatio[j], lambda[j], lane[j]);
+    drawSingerRandoms (s, n, jitter);
+    updateSingers (voice, n, lane, jitter);
+
     float brightSum = 0.0f, scaleSum = 0.0f, noiseLeft = 0.0f, noiseRight = 0.0f;
     for (int j = 0; j < n; ++j)
     {
-        updateSinger (voice, j, voice.f0 * bendFactor * s.pitchRatio[j], lambda[j]);
         brightSum += s.shaped[j].bright;
         scaleSum += s.scaleFactor (j, s.formantScale[j], [] (float x) { return std::exp2 (x); });
         if (s.side[j] != 1)
@@ -154,73 +163,15 @@ void ChoirEngine::updateVoiceControl (Voice& voice)
     voice.noiseGainR = noiseRight / (float) k * noiseScale;
 }
 
-void ChoirEngine::updateSinger (Voice& voice, int j, float baseFrequency, float lambda)
+void ChoirEngine::placeSinger (Voice& voice, int j, float baseFrequency, float lambda, float& lane)
 {
     auto& s = voice.singers;
-    const float fs = (float) sampleRate;
-    const float life = param (ParamIndex::life);
-    const float drift = param (ParamIndex::drift);
 
     // Place in the contour: each singer runs behind its voice by up to the spread.
     s.contourTime[j] = voiceContourTime (voice, singerElapsed (voice, j));
-
-    s.walkCountdown[j] -= blockMs;
-    if (s.walkCountdown[j] <= 0.0f)
-    {
-        s.walkCountdown[j] = 250.0f + 700.0f * rngVoice.unipolar();
-        for (int w = 0; w < 4; ++w)
-            s.walkTarget[w][j] = rngVoice.bipolar();
-    }
-    for (int w = 0; w < 4; ++w)
-    {
-        s.walkMid[w][j] += (s.walkTarget[w][j] - s.walkMid[w][j]) * walkCoef;
-        s.walk[w][j] += (s.walkMid[w][j] - s.walk[w][j]) * walkCoef;
-    }
-
     singerTargets (voice, j, s.contourTime[j], lambda);
-    auto& target = s.target[j];
-    target.logF1 += s.walk[2][j] * 0.035f * life + s.formantScale[j] + s.f1Offset[j];
-    target.logF2 += s.walk[3][j] * 0.045f * life + s.formantScale[j] + s.f2Offset[j];
-    target.logF3 += s.formantScale[j] + s.f3Offset[j];
-    target.logNasalZero += s.formantScale[j];
 
-    auto& middle = s.middle[j];
-    auto& current = s.current[j];
-    if (s.snap[j])
-    {
-        middle = current = target;
-        s.snap[j] = false;
-    }
-    else
-    {
-        const float c = slowCoef + (fastCoef - slowCoef) * s.tightness[j];
-        moveTowards (middle, target, c);
-        moveTowards (current, middle, c);
-    }
-
-    auto& shaped = s.shaped[j];
-    shaped = current;
-    applyNoteConsonant (s, j);
-
-    // Envelopes, from the singer's own start.
-    s.age[j] += blockMs;
-    const float t = s.age[j] - s.delayMs[j];
-    const float entered = t - s.entryDelay[j];
-    if (entered > 0.0f)
-    {
-        s.attackGain[j] = entered >= s.attackTime[j] ? 1.0f : smooth (entered / s.attackTime[j]);
-        const float c = 1.0f - s.scoopDecay (j, -blockMs * 3.0f / std::max (5.0f, s.scoopTime[j]), [] (float x) { return std::exp (x); });
-        s.scoopRemaining[j] -= s.scoopRemaining[j] * c;
-        s.scoopNow[j] += (s.scoopRemaining[j] - s.scoopNow[j]) * c;
-    }
-
-    s.vibPhase[j] += (1.0f + 0.05f * s.walk[0][j]) * s.vibRate[j] * blockMs / 1000.0f;
-    if (s.vibPhase[j] > 1000.0f)
-        s.vibPhase[j] -= 1000.0f;
-    const float vibDepth = std::max (0.0f, shaped.vib) * param (ParamIndex::vibDepth) * s.vibDepthFactor[j]
-                         * std::clamp ((t - s.vibDelay[j]) / 700.0f, 0.0f, 1.0f) * (1.0f + 0.25f * s.walk[1][j]);
-
-    float lane = 0.0f;
+    lane = 0.0f;
     const auto& pitch = contour.pitch;
     if (pitch.nodeCount > 0 || pitch.regionCount > 0)
     {
@@ -230,47 +181,154 @@ void ChoirEngine::updateSinger (Voice& voice, int j, float baseFrequency, float 
         lane = std::clamp (lane, -2400.0f, 2400.0f);
     }
 
-    const float laneFactor = lane == 0.0f ? 1.0f : std::exp2 (lane / 1200.0f);
-    const float f = baseFrequency * laneFactor; // the sung pitch without vibrato, for the filters
-    const float jitter = rngVoice.bipolar();
-    s.pitchFactor[j] = (1.0f + jitter * 0.0007f * (drift + 0.3f))
-                     * std::exp2 ((std::cos (twoPi * frac (s.vibPhase[j])) * vibDepth + s.detune[j]
-                                   + drift * 14.0f * s.walk[0][j] + s.scoopNow[j] + lane) / 1200.0f);
+    s.laneFactor[j] = lane == 0.0f ? 1.0f : std::exp2 (lane / 1200.0f);
+    s.sungPitch[j] = baseFrequency * s.laneFactor[j]; // without vibrato, for the filters
+}
 
-    float onset = 0.0f;
-    if (t > 0.0f)
-        onset = smooth (t / s.breathRamp[j])
-              * std::exp (-t / std::max (20.0f, s.breathDecayFactor[j] * param (ParamIndex::breathDecay)))
-              * s.onsetBreath[j];
+void ChoirEngine::drawSingerRandoms (SingerBank& s, int n, float* jitter) noexcept
+{
+    for (int j = 0; j < n; ++j)
+    {
+        s.walkCountdown[j] -= blockMs;
+        if (s.walkCountdown[j] <= 0.0f)
+        {
+            s.walkCountdown[j] = 250.0f + 700.0f * rngVoice.unipolar();
+            for (int w = 0; w < 4; ++w)
+                s.walkTarget[w][j] = rngVoice.bipolar();
+        }
+        jitter[j] = rngVoice.bipolar();
+        s.flutterWalk[j] += (rngVoice.bipolar() - s.flutterWalk[j]) * 0.25f;
+        startPendingHit (s, j, s.sungPitch[j]);
+    }
+}
+
+void ChoirEngine::smoothFormants (SingerBank& s, int n) noexcept
+{
+    const float life = param (ParamIndex::life);
+    for (int j = 0; j < n; ++j)
+    {
+        auto& target = s.target[j];
+        target.logF1 += s.walk[2][j] * 0.035f * life + s.formantScale[j] + s.f1Offset[j];
+        target.logF2 += s.walk[3][j] * 0.045f * life + s.formantScale[j] + s.f2Offset[j];
+        target.logF3 += s.formantScale[j] + s.f3Offset[j];
+        target.logNasalZero += s.formantScale[j];
+
+        auto& middle = s.middle[j];
+        auto& current = s.current[j];
+        if (s.snap[j])
+        {
+            middle = current = target;
+            s.snap[j] = false;
+        }
+        else
+        {
+            const float c = slowCoef + (fastCoef - slowCoef) * s.tightness[j];
+            moveTowards (middle, target, c);
+            moveTowards (current, middle, c);
+        }
+
+        s.shaped[j] = current;
+        applyNoteConsonant (s, j);
+    }
+}
+
+void ChoirEngine::updateSingers (Voice& voice, int n, const float* lane, const float* jitter) noexcept
+{
+    auto& s = voice.singers;
+    const float ms = blockMs;
+    const float coef = walkCoef;
+
+    for (int w = 0; w < 4; ++w)
+        for (int j = 0; j < n; ++j)
+        {
+            s.walkMid[w][j] += (s.walkTarget[w][j] - s.walkMid[w][j]) * coef;
+            s.walk[w][j] += (s.walkMid[w][j] - s.walk[w][j]) * coef;
+        }
+
+    smoothFormants (s, n);
+
+    // Envelopes, from each singer's own start.
+    alignas (32) float t[maxSingers];
+    for (int j = 0; j < n; ++j)
+    {
+        s.age[j] += ms;
+        t[j] = s.age[j] - s.delayMs[j];
+    }
+    for (int j = 0; j < n; ++j)
+    {
+        const float entered = t[j] - s.entryDelay[j];
+        if (entered > 0.0f)
+        {
+            s.attackGain[j] = entered >= s.attackTime[j] ? 1.0f : smooth (entered / s.attackTime[j]);
+            const float c = 1.0f - s.scoopDecay (j, -ms * 3.0f / std::max (5.0f, s.scoopTime[j]), [] (float x) { return std::exp (x); });
+            s.scoopRemaining[j] -= s.scoopRemaining[j] * c;
+            s.scoopNow[j] += (s.scoopRemaining[j] - s.scoopNow[j]) * c;
+        }
+    }
+
+    alignas (32) float vibDepth[maxSingers], shapedVib[maxSingers], shapedBreath[maxSingers];
+    for (int j = 0; j < n; ++j)
+    {
+        shapedVib[j] = s.shaped[j].vib;
+        shapedBreath[j] = s.shaped[j].breath;
+    }
+    const float vibParam = param (ParamIndex::vibDepth);
+    for (int j = 0; j < n; ++j)
+    {
+        s.vibPhase[j] += (1.0f + 0.05f * s.walk[0][j]) * s.vibRate[j] * ms / 1000.0f;
+        s.vibPhase[j] = s.vibPhase[j] > 1000.0f ? s.vibPhase[j] - 1000.0f : s.vibPhase[j];
+        vibDepth[j] = std::max (0.0f, shapedVib[j]) * vibParam * s.vibDepthFactor[j]
+                    * std::clamp ((t[j] - s.vibDelay[j]) / 700.0f, 0.0f, 1.0f) * (1.0f + 0.25f * s.walk[1][j]);
+    }
+
+    // The pitch keeps the library's functions: it decides the glottal periods.
+    const float drift = param (ParamIndex::drift);
+    for (int j = 0; j < n; ++j)
+        s.pitchFactor[j] = (1.0f + jitter[j] * 0.0007f * (drift + 0.3f))
+                         * std::exp2 ((std::cos (twoPi * frac (s.vibPhase[j])) * vibDepth[j] + s.detune[j]
+                                       + drift * 14.0f * s.walk[0][j] + s.scoopNow[j] + lane[j]) / 1200.0f);
+
+    // So do the breath level's onset, through the jitter, shimmer and open quotient it sets.
+    alignas (32) float onset[maxSingers];
+    const float breathDecay = param (ParamIndex::breathDecay);
+    for (int j = 0; j < n; ++j)
+        onset[j] = t[j] > 0.0f ? smooth (t[j] / s.breathRamp[j])
+                                     * std::exp (-t[j] / std::max (20.0f, s.breathDecayFactor[j] * breathDecay))
+                                     * s.onsetBreath[j]
+                               : 0.0f;
+
     const float breathParam = param (ParamIndex::breath);
-    const float beta = 0.3f * breathParam * breathParam * std::max (0.0f, shaped.breath) * s.breathiness[j]
-                     * (1.0f + 3.0f * param (ParamIndex::breathOn) * onset);
-
-    s.jitterAmt[j] = std::min (0.04f, 0.03f * s.glottalAttack[j] + 0.02f * beta);
-    s.oqVarAmt[j] = std::min (0.6f, 0.3f * beta);
-    s.shimmerAmt[j] = std::min (0.5f, 0.45f * s.glottalAttack[j] + 0.2f * beta);
-    s.baseOq[j] = std::min (0.86f, (1.0f + 0.18f * beta) * param (ParamIndex::oq));
-    s.flutterWalk[j] += (rngVoice.bipolar() - s.flutterWalk[j]) * 0.25f;
-    s.flutter[j] = 1.0f + std::min (0.12f * beta, 0.4f) * s.flutterWalk[j];
-
-    if (s.fricAmount[j] > 0.0f)
-        setBandPass (s.fricFilter, j, s.fricFreq[j], s.fricWidth[j], fs, maxFreq);
-    if (s.fricVoiced[j])
+    const float breathScale = 0.3f * breathParam * breathParam;
+    const float onsetScale = 3.0f * param (ParamIndex::breathOn);
+    const float oq = param (ParamIndex::oq);
+    for (int j = 0; j < n; ++j)
     {
-        s.fricBase[j] = 0.0f;
-        s.fricPulse[j] = 1.0f / std::sqrt (0.4225f * s.baseOq[j]);
-    }
-    else if (s.fricLevel[j] < 0.00001f)
-    {
-        s.fricBase[j] = 1.0f;
-        s.fricPulse[j] = 0.0f;
+        const float beta = breathScale * std::max (0.0f, shapedBreath[j]) * s.breathiness[j] * (1.0f + onsetScale * onset[j]);
+        s.jitterAmt[j] = std::min (0.04f, 0.03f * s.glottalAttack[j] + 0.02f * beta);
+        s.oqVarAmt[j] = std::min (0.6f, 0.3f * beta);
+        s.shimmerAmt[j] = std::min (0.5f, 0.45f * s.glottalAttack[j] + 0.2f * beta);
+        s.baseOq[j] = std::min (0.86f, (1.0f + 0.18f * beta) * oq);
+        s.flutter[j] = 1.0f + std::min (0.12f * beta, 0.4f) * s.flutterWalk[j];
+        s.breathLevel[j] = beta;
     }
 
-    updateTrillAndFry (s, j, f);
-    startPendingHit (s, j, f);
-    s.sungPitch[j] = f;
-    s.breathLevel[j] = beta;
-    s.laneFactor[j] = laneFactor;
+    const float fs = (float) sampleRate;
+    for (int j = 0; j < n; ++j)
+    {
+        if (s.fricAmount[j] > 0.0f)
+            setBandPass (s.fricFilter, j, s.fricFreq[j], s.fricWidth[j], fs, maxFreq);
+        if (s.fricVoiced[j])
+        {
+            s.fricBase[j] = 0.0f;
+            s.fricPulse[j] = 1.0f / std::sqrt (0.4225f * s.baseOq[j]);
+        }
+        else if (s.fricLevel[j] < 0.00001f)
+        {
+            s.fricBase[j] = 1.0f;
+            s.fricPulse[j] = 0.0f;
+        }
+        updateTrillAndFry (s, j, s.sungPitch[j]);
+    }
 }
 
 void ChoirEngine::applyNoteConsonant (SingerBank& s, int j) noexcept
