@@ -402,7 +402,7 @@ struct ResonatorLanes
 /** The filter cascade of singers first..first+W-1 (nasal pole and zero, three formants, low-pass)
     over samples begin..end-1 of the stretch, in place on the signal. With frozen lanes, singers
     waiting for their entry keep their state. */
-template <int W, bool frozenLanes>
+template <int W, bool frozenLanes, bool nasal = true>
 [[gnu::always_inline]] inline void filterLanes (SingerBank& s, RenderScratch& r, int first, int begin, int end) noexcept
 {
     using F = typename Lanes<W>::F;
@@ -426,9 +426,18 @@ template <int W, bool frozenLanes>
         F x, y, o1, o2, o3;
         load (x, r.signal[k] + first);
 
-        // Nasal pole and zero; when the nasal is off both are unit pass-throughs.
-        pole.run (x, y);
-        const F z = c0 * y + c1 * x1 + c2 * x2;
+        // Nasal pole and zero; when the nasal is off both are unit pass-throughs, which the
+        // group skips when none of its singers has the nasal on.
+        F z;
+        if constexpr (nasal)
+        {
+            pole.run (x, y);
+            z = c0 * y + c1 * x1 + c2 * x2;
+        }
+        else
+        {
+            y = z = x;
+        }
         f1.run (z, o1);
         f2.run (o1, o2);
         f3.run (o2, o3);
@@ -476,13 +485,27 @@ template <int W, bool frozenLanes>
     store (s.lowpassState.data() + first, lowpass);
 }
 
+/** Whether the nasal pole and zero of singers first..end-1 pass the signal through; the lanes
+    past the singers sum to nothing, whatever they hold. */
+bool nasalPassesThrough (const SingerBank& s, int first, int end) noexcept
+{
+    for (int j = first; j < end; ++j)
+        if (s.nasalPole.gain[j] != 1.0f || s.nasalPole.a1[j] != 0.0f || s.nasalPole.a2[j] != 0.0f
+            || s.antiResonator.c0[j] != 1.0f || s.antiResonator.c1[j] != 0.0f || s.antiResonator.c2[j] != 0.0f)
+            return false;
+    return true;
+}
+
 template <int W>
 [[gnu::always_inline]] inline void filterStretchIn (SingerBank& s, RenderScratch& r, int singers, int count) noexcept
 {
     for (int first = 0; first < singers; first += W)
     {
         filterLanes<W, true> (s, r, first, 0, r.waitingSamples);
-        filterLanes<W, false> (s, r, first, r.waitingSamples, count);
+        if (nasalPassesThrough (s, first, std::min (singers, first + W)))
+            filterLanes<W, false, false> (s, r, first, r.waitingSamples, count);
+        else
+            filterLanes<W, false> (s, r, first, r.waitingSamples, count);
     }
 }
 
