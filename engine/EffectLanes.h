@@ -23,8 +23,12 @@ template <typename F>
     Pairs low, high;
     for (int l = 0; l < width / 2; ++l)
     {
-        std::memcpy (&low[l], line + at[l], sizeof (double));
-        std::memcpy (&high[l], line + at[l + width / 2], sizeof (double));
+        // Through a scalar: clang takes no address of a vector's element.
+        double pair;
+        std::memcpy (&pair, line + at[l], sizeof pair);
+        low[l] = pair;
+        std::memcpy (&pair, line + at[l + width / 2], sizeof pair);
+        high[l] = pair;
     }
     if constexpr (width == 4)
     {
