@@ -1,4 +1,12 @@
+// Every lane function is always inlined into a caller built for its lane width, so no vector
+// crosses a call and the ABI note on 32-byte vectors does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 #include "engine/Reverb.h"
+
+#include "engine/CpuFeatures.h"
+#include "engine/EffectLanes.h"
+#include "engine/LaneMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,22 +20,160 @@ namespace
 constexpr int lineBases[Reverb::numLines] = { 1031, 1327, 1523, 1871, 2053, 2311, 2539, 2803 };
 
 constexpr float halfPi = 1.57079633f;
+
+constexpr int numLines = Reverb::numLines;
+constexpr int lineSize = Reverb::lineSize;
+constexpr int mask = lineSize - 1;
+constexpr int guard = 8; // at least the widest lane group
+constexpr int lineStride = lineSize + guard;
+
+/** What a block keeps while it runs, in locals: the stores to the lines and the buffers might
+    alias the members. */
+struct Network
+{
+    float* lines; // line k at k * lineStride, followed by its guard
+    int lengths[numLines];
+    float gains[numLines];
+    float damp[numLines];
+    int writeIndex;
+    int shortest;
+    float dampCoef;
+    float dry, wet, direct, cross;
+};
+
+// The samples run in lane groups. A group reads each line's run of samples in one load, turns
+// the runs round so that each lane is a line, runs the damping of the lines side by side sample
+// by sample, turns them back and mixes, feeds and outputs its samples in lanes: the same
+// arithmetic in the same order as sample by sample, the sums across the lines included. A group
+// is never longer than the shortest line, so all its reads lie before its writes.
+
+/** Writes count samples from start on; the guard follows when the first samples change. */
+template <typename F>
+[[gnu::always_inline]] inline void storeRun (float* line, int start, const F& run, int count) noexcept
+{
+    constexpr int width = (int) (sizeof (F) / sizeof (float));
+    if (count == width && start + width <= lineSize)
+        LaneMath::store (line + start, run);
+    else
+        for (int l = 0; l < count; ++l)
+            line[(start + l) & mask] = run[l];
+    if (start < guard || start + count > lineSize)
+        std::copy (line, line + guard, line + lineSize);
+}
+
+/** A non-finite sample would circulate in the network for ever; it is silenced. */
+template <typename F>
+[[gnu::always_inline]] inline F loadFinite (const float* buffer, int count) noexcept
+{
+    constexpr int width = (int) (sizeof (F) / sizeof (float));
+    F x {};
+    if (count == width)
+        x = LaneMath::load<F> (buffer);
+    else
+        for (int l = 0; l < count; ++l)
+            x[l] = buffer[l];
+    return x - x == 0.0f ? x : F {}; // infinities and NaN give NaN
+}
+
+/** One group of count samples (at most the lane width and the shortest line) of the buffers. */
+template <int width>
+[[gnu::always_inline]] inline void runGroup (Network& s, float* left, float* right, int count) noexcept
+{
+    using F = typename LaneMath::Lanes<width>::F;
+    constexpr int lineGroups = numLines / width;
+
+    const F inL = loadFinite<F> (left, count);
+    const F inR = loadFinite<F> (right, count);
+
+    // Row k: line k's samples; turned round, row g * width + j: lines g * width.. at sample j.
+    F y[numLines];
+    for (int k = 0; k < numLines; ++k)
+        y[k] = LaneMath::load<F> (s.lines + k * lineStride + ((s.writeIndex - s.lengths[k]) & mask));
+    for (int g = 0; g < lineGroups; ++g)
+        EffectLanes::transposeSquare (y + g * width);
+
+    const float coef = s.dampCoef, keep = 1.0f - s.dampCoef;
+    for (int g = 0; g < lineGroups; ++g)
+    {
+        F damp = LaneMath::load<F> (s.damp + g * width);
+        const F gain = LaneMath::load<F> (s.gains + g * width);
+        for (int j = 0; j < count; ++j)
+        {
+            damp = keep * y[g * width + j] + coef * damp;
+            y[g * width + j] = damp * gain;
+        }
+        LaneMath::store (s.damp + g * width, damp);
+    }
+    for (int g = 0; g < lineGroups; ++g)
+        EffectLanes::transposeSquare (y + g * width);
+
+    F sum = F {} + y[0];
+    for (int k = 1; k < numLines; ++k)
+        sum += y[k];
+
+    // Householder feedback: subtracting a quarter of the sum is orthogonal, so the network
+    // loses energy only through the line gains and the damping.
+    const F m = sum * 0.25f;
+    const F xL = inL * 0.35f, xR = inR * 0.35f;
+    for (int k = 0; k < numLines; ++k)
+        storeRun (s.lines + k * lineStride, s.writeIndex, (k % 2 == 0 ? xL : xR) + (y[k] - m), count);
+    s.writeIndex = (s.writeIndex + count) & mask;
+
+    const F tL = (((y[0] + y[2]) + y[4]) + y[6]) * 0.5f;
+    const F tR = (((y[1] + y[3]) + y[5]) + y[7]) * 0.5f;
+    const F outL = (s.direct * tL + s.cross * tR) * s.wet + s.dry * inL;
+    const F outR = (s.direct * tR + s.cross * tL) * s.wet + s.dry * inR;
+    if (count == width)
+    {
+        LaneMath::store (left, outL);
+        LaneMath::store (right, outR);
+    }
+    else
+    {
+        for (int l = 0; l < count; ++l)
+        {
+            left[l] = outL[l];
+            right[l] = outR[l];
+        }
+    }
+}
+
+template <int width>
+[[gnu::always_inline]] inline void runLanes (Network& network, float* left, float* right, int n) noexcept
+{
+    Network s = network;
+    int i = 0;
+    // Whole groups with their length known here, so that the lanes stay in registers.
+    if (s.shortest >= width)
+        for (; i + width <= n; i += width)
+            runGroup<width> (s, left + i, right + i, width);
+
+    const int longest = std::max (1, std::min (width, s.shortest));
+    for (int count; i < n; i += count)
+    {
+        count = std::min (longest, n - i);
+        runGroup<width> (s, left + i, right + i, count);
+    }
+    network = s;
+}
+
+void runNarrow (Network& s, float* left, float* right, int n) noexcept { runLanes<4> (s, left, right, n); }
+
+[[gnu::target ("avx2")]] void runWide (Network& s, float* left, float* right, int n) noexcept { runLanes<8> (s, left, right, n); }
 } // namespace
 
 void Reverb::prepare (double newSampleRate)
 {
     sampleRate = (float) newSampleRate;
-    for (auto& line : lines)
-        line.assign ((size_t) lineSize, 0.0f);
+    lines.assign ((size_t) (numLines * lineStride), 0.0f);
     reset();
     setup (0.6f, 0.4f);
 }
 
 void Reverb::reset() noexcept
 {
-    for (auto& line : lines)
-        std::fill (line.begin(), line.end(), 0.0f);
-    writeIndex.fill (0);
+    std::fill (lines.begin(), lines.end(), 0.0f);
+    writeIndex = 0;
     damp.fill (0.0f);
 }
 
@@ -48,50 +194,32 @@ void Reverb::setup (float size, float damping) noexcept
 
 void Reverb::process (float* left, float* right, int n, float amount, float width) noexcept
 {
-    if (lines[0].empty())
+    if (lines.empty())
         return;
 
-    const float dry = std::cos (amount * halfPi);
-    const float wet = std::sin (amount * halfPi);
-    const float direct = 0.5f + width / 2.0f;
-    const float cross = 0.5f - width / 2.0f;
-
-    for (int i = 0; i < n; ++i)
+    Network s {};
+    s.lines = lines.data();
+    for (size_t k = 0; k < (size_t) numLines; ++k)
     {
-        // A non-finite sample would circulate in the network for ever; it is silenced.
-        const float inL = std::isfinite (left[i]) ? left[i] : 0.0f;
-        const float inR = std::isfinite (right[i]) ? right[i] : 0.0f;
-
-        std::array<float, numLines> y;
-        float sum = 0.0f;
-        for (size_t k = 0; k < (size_t) numLines; ++k)
-        {
-            const float r = lines[k][(size_t) ((writeIndex[k] - lengths[k]) & mask)];
-            damp[k] = (1.0f - dampCoef) * r + dampCoef * damp[k];
-            y[k] = damp[k] * gains[k];
-            sum += y[k];
-        }
-
-        // Householder feedback: subtracting a quarter of the sum is orthogonal, so the network
-        // loses energy only through the line gains and the damping.
-        const float m = sum * 0.25f;
-        for (size_t k = 0; k < (size_t) numLines; ++k)
-        {
-            const float x = (k % 2 == 0) ? inL : inR;
-            lines[k][(size_t) (writeIndex[k] & mask)] = x * 0.35f + (y[k] - m);
-            ++writeIndex[k];
-        }
-
-        const float tL = (y[0] + y[2] + y[4] + y[6]) * 0.5f;
-        const float tR = (y[1] + y[3] + y[5] + y[7]) * 0.5f;
-        left[i] = (direct * tL + cross * tR) * wet + dry * inL;
-        right[i] = (direct * tR + cross * tL) * wet + dry * inR;
+        s.lengths[k] = lengths[k];
+        s.gains[k] = gains[k];
+        s.damp[k] = damp[k];
     }
+    s.writeIndex = writeIndex;
+    s.shortest = *std::min_element (lengths.begin(), lengths.end());
+    s.dampCoef = dampCoef;
+    s.dry = std::cos (amount * halfPi);
+    s.wet = std::sin (amount * halfPi);
+    s.direct = 0.5f + width / 2.0f;
+    s.cross = 0.5f - width / 2.0f;
 
-    // The counters run on within a block and are brought back once per block, so they never
-    // overflow however long the reverb runs.
-    for (auto& w : writeIndex)
-        w &= mask;
+    if (hasWideLanes())
+        runWide (s, left, right, n);
+    else
+        runNarrow (s, left, right, n);
+
+    writeIndex = s.writeIndex;
+    std::copy (s.damp, s.damp + numLines, damp.begin());
 }
 
 } // namespace Cantrel

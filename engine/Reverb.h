@@ -37,11 +37,11 @@ public:
     int lineLength (int line) const noexcept { return lengths[(std::size_t) line]; }
 
 private:
-    static constexpr int mask = lineSize - 1;
-
-    std::array<std::vector<float>, numLines> lines;
+    // The lines one after another, each followed by a guard that repeats its first samples, so
+    // that a run of samples loads at once wherever it starts.
+    std::vector<float> lines;
     std::array<int, numLines> lengths {};
-    std::array<int, numLines> writeIndex {};
+    int writeIndex = 0; // the same for every line, kept within the line
     std::array<float, numLines> gains {};
     std::array<float, numLines> damp {};
     float sampleRate = 48000.0f;
