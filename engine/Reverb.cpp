@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace Cantrel
 {
@@ -165,6 +166,7 @@ void runNarrow (Network& s, float* left, float* right, int n) noexcept { runLane
 void Reverb::prepare (double newSampleRate)
 {
     sampleRate = (float) newSampleRate;
+    lastSize = std::numeric_limits<float>::quiet_NaN();
     lines.assign ((size_t) (numLines * lineStride), 0.0f);
     reset();
     setup (0.6f, 0.4f);
@@ -179,6 +181,13 @@ void Reverb::reset() noexcept
 
 void Reverb::setup (float size, float damping) noexcept
 {
+    dampCoef = 0.8f * damping + 0.05f;
+
+    // Called every block, mostly with an unchanged size: the eight powers are worth skipping.
+    if (size == lastSize)
+        return;
+    lastSize = size;
+
     const float z = (1.3f * size + 0.35f) * sampleRate / 44100.0f;
     const float decaySamples = sampleRate * (7.0f * size * size + 0.6f);
 
@@ -188,8 +197,6 @@ void Reverb::setup (float size, float damping) noexcept
         // Falls by 60 dB after circulating for the decay time, whatever the line's length.
         gains[k] = std::pow (10.0f, -3.0f * (float) lengths[k] / decaySamples);
     }
-
-    dampCoef = 0.8f * damping + 0.05f;
 }
 
 void Reverb::process (float* left, float* right, int n, float amount, float width) noexcept

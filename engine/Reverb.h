@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <limits>
 #include <vector>
 
 namespace Cantrel
@@ -46,6 +47,7 @@ private:
     std::array<float, numLines> damp {};
     float sampleRate = 48000.0f;
     float dampCoef = 0.05f;
+    float lastSize = std::numeric_limits<float>::quiet_NaN(); // that the lengths and gains are for
 };
 
 } // namespace Cantrel
