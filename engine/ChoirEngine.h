@@ -189,6 +189,9 @@ private:
         int index;
     };
     PointSounds pointSounds (const Voice& voice, int point) const noexcept;
+    /** The sounds of a point with alternates, from its own sounds; kept out of line so that
+        pointSounds, which seldom needs it, inlines. */
+    PointSounds alternateSounds (const Voice& voice, const ResolvedPoint& p, PointSounds sounds) const noexcept;
     void percussionHits (Voice& voice, int j, int point, float restLength) noexcept;
     float consonantLength (int point, int consonant, float before) const noexcept;
     bool consonantSungAfterPoint (int point, double elapsedMs) const noexcept;

@@ -31,14 +31,15 @@ double ChoirEngine::singerElapsed (const Voice& voice, int j) const noexcept
     return voice.elapsed - (double) (voice.singers.spreadPos[j] * voice.spreadNow * param (ParamIndex::spreadMs));
 }
 
-ChoirEngine::PointSounds ChoirEngine::pointSounds (const Voice& voice, int point) const noexcept
+[[gnu::always_inline]] inline ChoirEngine::PointSounds ChoirEngine::pointSounds (const Voice& voice, int point) const noexcept
 {
     const auto& p = resolvedPoints[point];
     PointSounds sounds { &p.sound, &p.leanSound, p.rest >= 0 ? -1 : p.snd };
+    return p.hasAlternates ? alternateSounds (voice, p, sounds) : sounds;
+}
 
-    if (! p.hasAlternates)
-        return sounds;
-
+ChoirEngine::PointSounds ChoirEngine::alternateSounds (const Voice& voice, const ResolvedPoint& p, PointSounds sounds) const noexcept
+{
     const int choice = voice.altChoice[std::clamp (p.source, 0, maxAlternatePoints - 1)];
     if (choice < 1 || choice > Point::numAlternates)
         return sounds;
@@ -162,25 +163,25 @@ void ChoirEngine::singerTargets (Voice& voice, int j, float x, float lambda)
     const auto& ps = resolvedPoints[sPoint];
     const auto& pq = resolvedPoints[qPoint];
 
+    auto& target = s.target[j];
     const int offglide = offglideVowel (from.index);
-    FormantSet glided;
     if (offglide >= 0 && x > ps.t)
     {
         const float span = qPoint == sPoint ? never : pq.t - ps.t;
         const float glideLength = std::max (1.0f, std::min (0.5f * span, 240.0f));
         const float glideStart = std::min (0.25f * span, 80.0f);
         const float u = smooth ((x - ps.t - glideStart) / glideLength);
-        glided = *from.sound;
-        moveTowards (glided, vowelSets[offglide], u);
-        from.sound = from.lean = &glided;
+        // The glided sound is made in the target, which the blend below reads before it writes.
+        target = *from.sound;
+        moveTowards (target, vowelSets[offglide], u);
+        from.sound = from.lean = &target;
         if (qPoint == sPoint)
-            to.sound = to.lean = &glided;
+            to.sound = to.lean = &target;
     }
 
     const float gs = std::min (1.0f, lambda * ps.leanAmt);
     const float gq = std::min (1.0f, lambda * pq.leanAmt);
 
-    auto& target = s.target[j];
     {
         const FormantValues sv (*from.sound), sl (*from.lean), qv (*to.sound), ql (*to.lean);
         FormantValues t (target);

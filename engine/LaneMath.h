@@ -199,6 +199,12 @@ template <typename F>
 template <typename F>
 [[gnu::always_inline]] inline F maxLanes (F a, F b) noexcept { return a < b ? b : a; } // as std::max (a, b)
 
+template <typename F>
+[[gnu::always_inline]] inline F clampLanes (F x, float lo, float hi) noexcept
+{
+    return x < lo ? F {} + lo : (hi < x ? F {} + hi : x); // as std::clamp
+}
+
 /** Chosen once, when the library loads: AVX2 lanes where the processor and the system have them. */
 inline const bool wideLanesAvailable = [] {
     __builtin_cpu_init();

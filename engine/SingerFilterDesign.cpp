@@ -82,10 +82,21 @@ template <typename F>
     return strongest;
 }
 
-template <typename F>
-[[gnu::always_inline]] inline F clampLanes (F x, float lo, float hi) noexcept
+/** The singers' shaped values into lanes, four values of four singers at a time. The lanes past
+    the voice's last singer take whatever those singers last held; no design writes them back. */
+void transposeShaped (const SingerBank& s, DesignInputs& in) noexcept
 {
-    return x < lo ? F {} + lo : (hi < x ? F {} + hi : x); // as std::clamp
+    static_assert (FormantSet::numValues == 16 && numShapedValues <= 16, "four blocks of four values");
+    for (int first = 0; first < in.singers; first += 4)
+        for (int block = 0; block * 4 < numShapedValues; ++block)
+        {
+            __m128 v[4];
+            for (int l = 0; l < 4; ++l)
+                v[l] = _mm_loadu_ps (reinterpret_cast<const float*> (&s.shaped[first + l]) + 4 * block);
+            _MM_TRANSPOSE4_PS (v[0], v[1], v[2], v[3]);
+            for (int i = 0; i < 4 && 4 * block + i < numShapedValues; ++i)
+                _mm_store_ps (in.shaped[4 * block + i] + first, v[i]);
+        }
 }
 
 template <typename F, typename T>
@@ -225,12 +236,9 @@ void ChoirEngine::designSingerFilters (Voice& voice) noexcept
     in.life = param (ParamIndex::life);
     in.singers = std::clamp (voice.singerCount, 0, maxSingers);
 
+    transposeShaped (s, in);
     for (int j = 0; j < in.singers; ++j)
     {
-        const FormantValues shaped (s.shaped[j]);
-        for (int i = 0; i < numShapedValues; ++i)
-            in.shaped[i][j] = shaped.v[i];
-
         // The loudness normaliser runs every fourth update, and at once after the note's start.
         in.normalise[j] = s.normForce[j] || s.normCounter[j] % 4 == 0 ? -1 : 0;
         in.force[j] = s.normForce[j] ? -1 : 0;

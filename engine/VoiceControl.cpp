@@ -74,6 +74,32 @@ void leanValues (SingerBank& s, int n, float phaseStep, float life, float* lambd
     }
 }
 
+/** Steps the vibrato phases of singers 0..n-1 and gives their vibrato depths (cents) from the
+    times t since their starts (ms) and their shaped vib values, four singers at a time with the
+    arithmetic of one: the phases decide the pitch. */
+void vibratoLanes (SingerBank& s, int n, const float* t, const float* shapedVib, float* depth, float blockMs, float depthParam) noexcept
+{
+    using namespace LaneMath;
+    using F = Lanes<4>::F;
+    using I = Lanes<4>::I;
+    for (int first = 0; first < n; first += 4)
+    {
+        I live;
+        for (int l = 0; l < 4; ++l)
+            live[l] = first + l < n ? -1 : 0;
+
+        const F walk0 = load<F> (s.walk[0].data() + first);
+        const F before = load<F> (s.vibPhase.data() + first);
+        F phase = before + (1.0f + 0.05f * walk0) * load<F> (s.vibRate.data() + first) * blockMs / 1000.0f;
+        phase = phase > 1000.0f ? phase - 1000.0f : phase;
+        store (s.vibPhase.data() + first, live ? phase : before);
+
+        const F ramp = clampLanes ((load<F> (t + first) - load<F> (s.vibDelay.data() + first)) / 700.0f, 0.0f, 1.0f);
+        store (depth + first, maxLanes (F {}, load<F> (shapedVib + first)) * depthParam * load<F> (s.vibDepthFactor.data() + first)
+                                  * ramp * (1.0f + 0.25f * load<F> (s.walk[1].data() + first)));
+    }
+}
+
 NoteConsonant endingShape (float p, bool noiseBand) noexcept
 {
     NoteConsonant c;
@@ -248,7 +274,7 @@ void ChoirEngine::updateSingers (Voice& voice, int n, const float* lane, const f
     smoothFormants (s, n);
 
     // Envelopes, from each singer's own start.
-    alignas (32) float t[maxSingers];
+    alignas (32) float t[maxSingers] = {};
     for (int j = 0; j < n; ++j)
     {
         s.age[j] += ms;
@@ -266,20 +292,13 @@ void ChoirEngine::updateSingers (Voice& voice, int n, const float* lane, const f
         }
     }
 
-    alignas (32) float vibDepth[maxSingers], shapedVib[maxSingers], shapedBreath[maxSingers];
+    alignas (32) float vibDepth[maxSingers] = {}, shapedVib[maxSingers] = {}, shapedBreath[maxSingers] = {};
     for (int j = 0; j < n; ++j)
     {
         shapedVib[j] = s.shaped[j].vib;
         shapedBreath[j] = s.shaped[j].breath;
     }
-    const float vibParam = param (ParamIndex::vibDepth);
-    for (int j = 0; j < n; ++j)
-    {
-        s.vibPhase[j] += (1.0f + 0.05f * s.walk[0][j]) * s.vibRate[j] * ms / 1000.0f;
-        s.vibPhase[j] = s.vibPhase[j] > 1000.0f ? s.vibPhase[j] - 1000.0f : s.vibPhase[j];
-        vibDepth[j] = std::max (0.0f, shapedVib[j]) * vibParam * s.vibDepthFactor[j]
-                    * std::clamp ((t[j] - s.vibDelay[j]) / 700.0f, 0.0f, 1.0f) * (1.0f + 0.25f * s.walk[1][j]);
-    }
+    vibratoLanes (s, n, t, shapedVib, vibDepth, ms, param (ParamIndex::vibDepth));
 
     // The pitch keeps the library's functions: it decides the glottal periods.
     const float drift = param (ParamIndex::drift);
