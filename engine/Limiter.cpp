@@ -21,8 +21,7 @@ void Limiter::prepare (double sampleRate)
 
     delayL.assign ((size_t) window, 0.0f);
     delayR.assign ((size_t) window, 0.0f);
-    queueValues.assign ((size_t) window, 0.0f);
-    queueStamps.assign ((size_t) window, 0);
+    maxima.assign ((size_t) window, 0.0f);
     reset();
 }
 
@@ -30,32 +29,11 @@ void Limiter::reset() noexcept
 {
     std::fill (delayL.begin(), delayL.end(), 0.0f);
     std::fill (delayR.begin(), delayR.end(), 0.0f);
-    queueFront = 0;
-    queueSize = 0;
+    // The peaks before a reset count as silence, the smallest a peak can be.
+    std::fill (maxima.begin(), maxima.end(), 0.0f);
+    roundMax = 0.0f;
     index = 0;
     gain = 1.0f;
-}
-
-void Limiter::pushPeak (float peak) noexcept
-{
-    const auto slot = [this] (int k) { const int s = queueFront + k; return s >= window ? s - window : s; };
-
-    // Entries are stamped with the ring position they arrived at, so the oldest one leaves the
-    // window exactly when that position comes round again. Dropping it first keeps at most
-    // window - 1 entries before the push.
-    if (queueSize > 0 && queueStamps[(size_t) queueFront] == index)
-    {
-        queueFront = slot (1);
-        --queueSize;
-    }
-
-    while (queueSize > 0 && queueValues[(size_t) slot (queueSize - 1)] <= peak)
-        --queueSize;
-
-    const int back = slot (queueSize);
-    queueValues[(size_t) back] = peak;
-    queueStamps[(size_t) back] = index;
-    ++queueSize;
 }
 
 void Limiter::process (float* left, float* right, int n) noexcept
@@ -63,31 +41,50 @@ void Limiter::process (float* left, float* right, int n) noexcept
     if (delayL.empty())
         return;
 
+    // In locals: the stores to the buffers might alias the members.
+    float* const lineL = delayL.data();
+    float* const lineR = delayR.data();
+    float* const roundMaxima = maxima.data();
+    const int size = window;
+    const float attack = attackCoef, release = releaseCoef;
+    int at = index;
+    float g = gain, highest = roundMax;
+
     for (int i = 0; i < n; ++i)
     {
         // A non-finite sample would pass the clip as NaN; it is silenced instead.
         const float inL = std::isfinite (left[i]) ? left[i] : 0.0f;
         const float inR = std::isfinite (right[i]) ? right[i] : 0.0f;
 
-        pushPeak (std::max (std::abs (inL), std::abs (inR)));
-        const float peak = queueValues[(size_t) queueFront];
+        const float p = std::max (std::abs (inL), std::abs (inR));
+        highest = at == 0 ? p : std::max (highest, p);
+        const float peak = at + 1 < size ? std::max (roundMaxima[at + 1], highest) : highest;
+        roundMaxima[at] = p;
 
+        // Both ways of moving are worked out, so that choosing one costs no guess.
         const float target = peak > ceiling ? ceiling / peak : 1.0f;
-        if (target < gain)
-            gain += (target - gain) * attackCoef;
-        else
-            gain = target + (gain - target) * releaseCoef;
+        const float falling = g + (target - g) * attack;
+        const float rising = target + (g - target) * release;
+        g = target < g ? falling : rising;
 
-        const float dL = delayL[(size_t) index];
-        const float dR = delayR[(size_t) index];
-        delayL[(size_t) index] = inL;
-        delayR[(size_t) index] = inR;
-        if (++index == window)
-            index = 0;
+        const float dL = lineL[at];
+        const float dR = lineR[at];
+        lineL[at] = inL;
+        lineR[at] = inR;
+        if (++at == size)
+        {
+            at = 0;
+            for (int k = size - 2; k >= 0; --k)
+                roundMaxima[k] = std::max (roundMaxima[k], roundMaxima[k + 1]);
+        }
 
-        left[i] = std::clamp (dL * gain, -1.0f, 1.0f);
-        right[i] = std::clamp (dR * gain, -1.0f, 1.0f);
+        left[i] = std::clamp (dL * g, -1.0f, 1.0f);
+        right[i] = std::clamp (dR * g, -1.0f, 1.0f);
     }
+
+    index = at;
+    gain = g;
+    roundMax = highest;
 }
 
 } // namespace Cantrel

@@ -31,17 +31,16 @@ public:
     int getWindow() const noexcept { return window; }
 
 private:
-    void pushPeak (float peak) noexcept;
-
     std::vector<float> delayL, delayR;
 
-    // Running maximum of the last `window` peaks: a monotonic queue in a ring of `window` slots,
-    // values falling from front to back, each stamped with the delay position it arrived at. It
-    // gives exactly the maximum of a full scan of the window at an amortised constant cost.
-    std::vector<float> queueValues;
-    std::vector<int> queueStamps;
-    int queueFront = 0;
-    int queueSize = 0;
+    // Running maximum of the last `window` peaks, exactly that of a full scan, in a few steps a
+    // sample: the window at ring position t spans positions 0..t of the current round of the
+    // ring and t + 1.. of the last. So the peaks of a round are kept as they arrive, in
+    // `maxima`, with their maximum so far in `roundMax`; at the end of the round they become,
+    // from the back, the maxima from each position to the end, which the next round reads at
+    // t + 1 just before its own peak replaces them at t.
+    std::vector<float> maxima;
+    float roundMax = 0.0f;
 
     int window = 72;
     int index = 0;
