@@ -847,7 +847,8 @@ template <int W, int PW, int G>
             glottalLanes<W> (s, g * W, x, l.prevPulse, l.noise, inverseRise, inverseFall, pulseGain, next, breathes, flow, source);
             l.noise = breathes ? next : l.noise;
             l.prevPulse = flow;
-            store (r.flow + g * W, flow);
+            if (rare)
+                store (r.flow + g * W, flow); // only the rare sources read it
             store (signal + g * W, source);
         }
 
