@@ -1,6 +1,7 @@
 #include "engine/RingStage.h"
 
 #include "engine/CpuFeatures.h"
+#include "engine/LaneTranspose.h"
 
 #include <algorithm>
 #include <cstring>
@@ -118,14 +119,38 @@ template <int W, int first, bool anyBypass, bool anyNoise>
 {
     using F = typename LaneRun<W>::F;
     LaneRun<W> lanes (c, s, first);
-    for (int k = from; k < to; ++k)
-    {
+    auto stepAt = [&] (int k, F& out) {
         F x, b, z, g;
         load (x, mix[k] + first), load (b, bypass[k] + first), load (z, noise[k] + first);
         envelopes<W, first> (level[k], g);
-        F out;
         lanes.template step<anyBypass, anyNoise> (x, b, z, g, out);
-        // Voice after voice, as if each had been added whole before the next.
+    };
+
+    // W samples at a time, turned into a column of samples per lane, so that each voice adds a
+    // register of samples at once; voice after voice, as if each had been added whole.
+    int k = from;
+    for (; k + W <= to; k += W)
+    {
+        F columns[W];
+        for (int i = 0; i < W; ++i)
+            stepAt (k + i, columns[i]);
+        transposeLanes (columns);
+        for (int v = 0; v < W / 2; ++v)
+        {
+            if ((addMask >> v) & 1u)
+            {
+                F sum;
+                load (sum, left + k);
+                store (left + k, sum + columns[2 * v]);
+                load (sum, right + k);
+                store (right + k, sum + columns[2 * v + 1]);
+            }
+        }
+    }
+    for (; k < to; ++k)
+    {
+        F out;
+        stepAt (k, out);
         for (int v = 0; v < W / 2; ++v)
         {
             if ((addMask >> v) & 1u)
