@@ -1,3 +1,4 @@
+#include "engine/CpuFeatures.h"
 #include "support/AllocationCounter.h"
 #include "support/EngineHarness.h"
 #include "support/SignalMeasures.h"
@@ -196,6 +197,65 @@ TEST (VoiceRender, GoldenPhrases)
         const double belowDb = error > 0.0 ? 10.0 * std::log10 (signal / error) : 999.0;
         EXPECT_GE (belowDb, 85.0) << phrase.name << ": largest difference " << worst;
         EXPECT_LE (worst, 5.0e-5f) << phrase.name << ": difference " << belowDb << " dB below the phrase";
+    }
+}
+
+/** Six held notes of sixteen singers each (two wide lane groups, two ring-stage groups), then
+    their release, in 128-sample chunks; left channel, then right. */
+std::vector<float> renderChord()
+{
+    EngineHarness e;
+    e.set (ParamIndex::choir, 0.0f);
+    e.set (ParamIndex::satbPer, 4.0f);
+    e.set (ParamIndex::release, 80.0f);
+    for (int note : { 48, 52, 55, 60, 64, 67 })
+        e->noteOn (note, 0.8f);
+    std::vector<float> left, right;
+    for (int pos = 0; pos < 9600; pos += 128)
+    {
+        if (pos == 4864)
+            e->allNotesOff();
+        const auto out = e.render (128, 128);
+        left.insert (left.end(), out.begin(), out.begin() + 128);
+        right.insert (right.end(), out.begin() + 128, out.end());
+    }
+    left.insert (left.end(), right.begin(), right.end());
+    return left;
+}
+
+/** Runs the renderers on the baseline lanes while it lives. */
+struct BaselineLanes
+{
+    BaselineLanes() noexcept { useWideLanesWherePossible (false); }
+    ~BaselineLanes() { useWideLanesWherePossible (true); }
+};
+
+// Processors without AVX2 run the four-wide code: it must give the same bits as the eight-wide
+// code that this machine runs everywhere else in the tests.
+TEST (VoiceRender, BaselineLanesGiveTheBitsOfTheWideOnes)
+{
+    if (! processorHasAvx2())
+        GTEST_SKIP() << "this processor runs the baseline lanes only";
+
+    auto renderAll = [] {
+        std::vector<std::vector<float>> out;
+        for (const auto& phrase : phrases())
+            out.push_back (renderPhrase (phrase));
+        out.push_back (renderChord());
+        return out;
+    };
+    const auto wide = renderAll();
+    std::vector<std::vector<float>> narrow;
+    {
+        BaselineLanes baseline;
+        narrow = renderAll();
+    }
+    ASSERT_EQ (wide.size(), narrow.size());
+    for (size_t i = 0; i < wide.size(); ++i)
+    {
+        ASSERT_EQ (wide[i].size(), narrow[i].size());
+        EXPECT_EQ (std::memcmp (wide[i].data(), narrow[i].data(), wide[i].size() * sizeof (float)), 0) << "render " << i;
+        EXPECT_GT (Cantrel::Test::rms (wide[i].data(), (int) wide[i].size()), 0.001f) << "render " << i << " is silent";
     }
 }
 
