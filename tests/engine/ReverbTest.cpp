@@ -1,3 +1,4 @@
+#include "engine/CpuFeatures.h"
 #include "engine/Reverb.h"
 #include "support/AllocationCounter.h"
 #include "support/SignalMeasures.h"
@@ -120,7 +121,8 @@ TEST (Reverb, NonFiniteInputIsSilencedBeforeItEntersTheLines)
 
 TEST (Reverb, BlockSizeDoesNotChangeTheResult)
 {
-    // The write counters are wrapped once per block; any block length gives the same indices.
+    // The lines run in lane groups that a block's end may cut short; any block length gives the
+    // same samples, also past the end of the lines (80000 samples).
     const auto input = stereoNoise (80000, 0.5f, 4);
     auto reference = input;
     auto reverb = preparedReverb (44100.0, 0.5f, 0.3f);
@@ -132,6 +134,34 @@ TEST (Reverb, BlockSizeDoesNotChangeTheResult)
         auto other = preparedReverb (44100.0, 0.5f, 0.3f);
         run (other, buffer, 0.6f, 0.9f, blockSize);
         EXPECT_TRUE (sameSamples (buffer, reference)) << blockSize;
+    }
+}
+
+// Processors without AVX2 run the lines four by four: it must give the same bits as the eight
+// lanes this machine runs. At 200 Hz the shortest line (6 samples) is shorter than a group.
+TEST (Reverb, BaselineLanesGiveTheBitsOfTheWideOnes)
+{
+    if (! Cantrel::processorHasAvx2())
+        GTEST_SKIP() << "this processor runs the baseline lanes only";
+
+    const auto input = stereoNoise (40000, 0.5f, 7);
+    for (const double rate : { 48000.0, 200.0 })
+    {
+        for (const int blockSize : { 7, 256 })
+        {
+            auto wide = input;
+            auto reverb = preparedReverb (rate);
+            run (reverb, wide, 0.7f, 0.9f, blockSize);
+
+            auto narrow = input;
+            Cantrel::useWideLanesWherePossible (false);
+            auto other = preparedReverb (rate);
+            run (other, narrow, 0.7f, 0.9f, blockSize);
+            Cantrel::useWideLanesWherePossible (true);
+
+            EXPECT_TRUE (sameSamples (wide, narrow)) << rate << " Hz, blocks of " << blockSize;
+            EXPECT_GT (rms (wide.getReadPointer (0) + 20000, 20000), 0.01f) << rate << " Hz";
+        }
     }
 }
 
