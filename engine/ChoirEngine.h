@@ -90,12 +90,12 @@ public:
     /** Renders n samples (1..128) of a voice into the ring stage's group, which it joins. */
     void renderVoice (Voice& voice, int numSamples);
 
-    /** Singer j's place in the contour, its targets there with the lean value lambda (0..2) and
-        its pitch lane in cents, for its base frequency in Hz (the voice's f0, bent, times the
-        singer's pitch ratio): sets its contourTime, laneFactor and sungPitch. Draws nothing. */
-    void placeSinger (Voice& voice, int j, float baseFrequency, float lambda, float& lane);
+    /** The places in the contour of the first n singers of a voice, their targets there with
+        their lean values lambda (0..2) and their pitch lanes (cents), for the voice's bent f0 in
+        Hz: sets each singer's contourTime, laneFactor and sungPitch. Draws nothing. */
+    void placeSingers (Voice& voice, int n, float bentF0, const float* lambda, float* lane);
 
-    /** The control update of the first n singers of a voice after placeSinger and the draws, with
+    /** The control update of the first n singers of a voice after placeSingers and the draws, with
         their pitch lanes (cents) and jitter draws. Leaves the singers' sungPitch, breathLevel and
         laneFactor for designSingerFilters, which the voice's update runs after them. */
     void updateSingers (Voice& voice, int n, const float* lane, const float* jitter) noexcept;
@@ -203,8 +203,11 @@ private:
         targets, jitter (into jitter[j]), flutter and a pending hit's late start. */
     void drawSingerRandoms (SingerBank& s, int n, float* jitter) noexcept;
     void smoothFormants (SingerBank& s, int n) noexcept;
+    /** Singer j's onset or ending consonant, while it has one. */
     void applyNoteConsonant (SingerBank& s, int j) noexcept;
-    void updateTrillAndFry (SingerBank& s, int j, float f) noexcept;
+    /** The trill, roll and fry of the first n singers, from their rests and sungPitch. */
+    void updateTrillsAndFry (SingerBank& s, int n) noexcept;
+    /** Starts singer j's pending hit at the sung pitch f (Hz); only with a hit pending. */
     void startPendingHit (SingerBank& s, int j, float f) noexcept;
     /** Designs the filters and gains of every singer of the voice, in SIMD lanes, from what
         updateSinger left in their sungPitch, breathLevel and laneFactor. */

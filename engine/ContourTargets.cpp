@@ -1,5 +1,7 @@
 #include "engine/ChoirEngine.h"
 
+#include "engine/LaneMath.h"
+
 #include "model/PhoneticTables.h"
 
 #include <algorithm>
@@ -19,6 +21,20 @@ const float log2Of108 = std::log2 (1.08f);
 const float log2Of112 = std::log2 (1.12f);
 
 constexpr int numLocusValues = FormantSet::iGain + 1; ///< logF1 .. gain
+
+using Lane4 = LaneMath::Lanes<4>::F;
+static_assert (FormantSet::numSoundValues % 4 == 0, "the sound values are whole groups of four");
+
+/** Values first..first+3 of a set. */
+Lane4 valuesAt (const FormantSet& set, int first) noexcept
+{
+    return LaneMath::load<Lane4> (reinterpret_cast<const char*> (&set) + (size_t) first * sizeof (float));
+}
+
+void setValues (FormantSet& set, int first, Lane4 values) noexcept
+{
+    LaneMath::store (reinterpret_cast<char*> (&set) + (size_t) first * sizeof (float), values);
+}
 
 bool isNoisy (ConsonantKind kind) noexcept
 {
@@ -182,16 +198,15 @@ void ChoirEngine::singerTargets (Voice& voice, int j, float x, float lambda)
     const float gs = std::min (1.0f, lambda * ps.leanAmt);
     const float gq = std::min (1.0f, lambda * pq.leanAmt);
 
+    // Four values at a time straight from the sets; each group is read whole before it is written,
+    // so a sound glided in the target itself blends correctly.
+    for (int first = 0; first < FormantSet::numSoundValues; first += 4)
     {
-        const FormantValues sv (*from.sound), sl (*from.lean), qv (*to.sound), ql (*to.lean);
-        FormantValues t (target);
-        for (int i = 0; i < FormantSet::numSoundValues; ++i)
-        {
-            const float from = sv.v[i] + (sl.v[i] - sv.v[i]) * gs;
-            const float to = qv.v[i] + (ql.v[i] - qv.v[i]) * gq;
-            t.v[i] = from + (to - from) * f;
-        }
-        t.storeInto (target);
+        const Lane4 sv = valuesAt (*from.sound, first), sl = valuesAt (*from.lean, first);
+        const Lane4 qv = valuesAt (*to.sound, first), ql = valuesAt (*to.lean, first);
+        const Lane4 leanFrom = sv + (sl - sv) * gs;
+        const Lane4 leanTo = qv + (ql - qv) * gq;
+        setValues (target, first, leanFrom + (leanTo - leanFrom) * f);
     }
 
     if (s.restKind[j] == 8 || s.restKind[j] == 9)

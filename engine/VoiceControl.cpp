@@ -136,7 +136,7 @@ void ChoirEngine::updateVoiceControl (Voice& voice)
 
     walkCoef = 1.0f - std::exp (-blockMs / 260.0f);
 
-    alignas (16) float lambda[maxSingers];
+    alignas (16) float lambda[maxSingers] = {};
     leanValues (s, n, blockMs / 1000.0f * param (ParamIndex::leanRate), param (ParamIndex::life), lambda);
 
     // The singers' places and targets in the contour draw nothing from the voice generator, so
@@ -144,8 +144,7 @@ void ChoirEngine::updateVoiceControl (Voice& voice)
     // order they always had, and the rest of the update then runs across the singers.
     const float bentF0 = voice.f0 * bendFactor;
     alignas (32) float lane[maxSingers] = {}, jitter[maxSingers] = {};
-    for (int j = 0; j < n; ++j)
-        placeSinger (voice, j, bentF0 * s.pitchRatio[j], lambda[j], lane[j]);
+    placeSingers (voice, n, bentF0, lambda, lane);
     drawSingerRandoms (s, n, jitter);
     updateSingers (voice, n, lane, jitter);
 
@@ -180,8 +179,7 @@ void ChoirEngine::updateVoiceControl (Voice& voice)
 
     int sounding = 0;
     for (const auto& v : voices)
-        if (v.active && ! v.releasing)
-            ++sounding;
+        sounding += v.active & ! v.releasing;
     voice.voiceNorm += (1.0f / std::sqrt ((float) std::max (1, sounding)) - voice.voiceNorm) * 0.05f;
 
     const float noiseScale = param (ParamIndex::sib) * 0.008f * voice.noiseComp * voice.voiceNorm;
@@ -189,26 +187,28 @@ void ChoirEngine::updateVoiceControl (Voice& voice)
     voice.noiseGainR = noiseRight / (float) k * noiseScale;
 }
 
-void ChoirEngine::placeSinger (Voice& voice, int j, float baseFrequency, float lambda, float& lane)
+void ChoirEngine::placeSingers (Voice& voice, int n, float bentF0, const float* lambda, float* lane)
 {
     auto& s = voice.singers;
-
-    // Place in the contour: each singer runs behind its voice by up to the spread.
-    s.contourTime[j] = voiceContourTime (voice, singerElapsed (voice, j));
-    singerTargets (voice, j, s.contourTime[j], lambda);
-
-    lane = 0.0f;
     const auto& pitch = contour.pitch;
-    if (pitch.nodeCount > 0 || pitch.regionCount > 0)
+    for (int j = 0; j < n; ++j)
     {
-        const float u = s.contourTime[j] + s.pitchVariety[1][j];
-        lane = pitch.bendAt (u) * s.pitchVariety[0][j]
-             + pitch.vibratoAt (u, s.pitchVariety[2][j], s.pitchVariety[3][j], s.pitchVariety[4][j]);
-        lane = std::clamp (lane, -2400.0f, 2400.0f);
-    }
+        // Place in the contour: each singer runs behind its voice by up to the spread.
+        s.contourTime[j] = voiceContourTime (voice, singerElapsed (voice, j));
+        singerTargets (voice, j, s.contourTime[j], lambda[j]);
 
-    s.laneFactor[j] = lane == 0.0f ? 1.0f : std::exp2 (lane / 1200.0f);
-    s.sungPitch[j] = baseFrequency * s.laneFactor[j]; // without vibrato, for the filters
+        lane[j] = 0.0f;
+        if (pitch.nodeCount > 0 || pitch.regionCount > 0)
+        {
+            const float u = s.contourTime[j] + s.pitchVariety[1][j];
+            lane[j] = std::clamp (pitch.bendAt (u) * s.pitchVariety[0][j]
+                                      + pitch.vibratoAt (u, s.pitchVariety[2][j], s.pitchVariety[3][j], s.pitchVariety[4][j]),
+                                  -2400.0f, 2400.0f);
+        }
+
+        s.laneFactor[j] = lane[j] == 0.0f ? 1.0f : std::exp2 (lane[j] / 1200.0f);
+        s.sungPitch[j] = bentF0 * s.pitchRatio[j] * s.laneFactor[j]; // without vibrato, for the filters
+    }
 }
 
 void ChoirEngine::drawSingerRandoms (SingerBank& s, int n, float* jitter) noexcept
@@ -224,7 +224,8 @@ void ChoirEngine::drawSingerRandoms (SingerBank& s, int n, float* jitter) noexce
         }
         jitter[j] = rngVoice.bipolar();
         s.flutterWalk[j] += (rngVoice.bipolar() - s.flutterWalk[j]) * 0.25f;
-        startPendingHit (s, j, s.sungPitch[j]);
+        if (s.pendingHit[j] >= 0)
+            startPendingHit (s, j, s.sungPitch[j]);
     }
 }
 
@@ -254,7 +255,8 @@ void ChoirEngine::smoothFormants (SingerBank& s, int n) noexcept
         }
 
         s.shaped[j] = current;
-        applyNoteConsonant (s, j);
+        if (s.consPhase[j] != consNone)
+            applyNoteConsonant (s, j);
     }
 }
 
@@ -346,15 +348,12 @@ void ChoirEngine::updateSingers (Voice& voice, int n, const float* lane, const f
             s.fricBase[j] = 1.0f;
             s.fricPulse[j] = 0.0f;
         }
-        updateTrillAndFry (s, j, s.sungPitch[j]);
     }
+    updateTrillsAndFry (s, n);
 }
 
 void ChoirEngine::applyNoteConsonant (SingerBank& s, int j) noexcept
 {
-    if (s.consPhase[j] == consNone)
-        return;
-
     s.consElapsed[j] += blockMs;
     const float p = s.consElapsed[j] / s.consLength[j];
     const auto& cons = consonantSets[std::clamp (s.consIndex[j], 0, 22)];
@@ -390,35 +389,35 @@ void ChoirEngine::applyNoteConsonant (SingerBank& s, int j) noexcept
     s.noiseEnv[j] = shape.noise;
 }
 
-void ChoirEngine::updateTrillAndFry (SingerBank& s, int j, float f) noexcept
+void ChoirEngine::updateTrillsAndFry (SingerBank& s, int n) noexcept
 {
-    s.trillDepth[j] = 0.0f;
-    s.fryFactor[j] = 1.0f;
-    const int kind = s.restKind[j];
-    const float progress = s.restProgress[j];
+    for (int j = 0; j < n; ++j)
+    {
+        s.trillDepth[j] = 0.0f;
+        s.fryFactor[j] = 1.0f;
+        const int kind = s.restKind[j];
+        const float progress = s.restProgress[j];
 
-    if (kind == 8 || kind == 9)
-    {
-        const bool trill = kind == 8;
-        s.trillDepth[j] = (1.0f - smooth ((progress - 0.75f) * 4.0f)) * (trill ? 0.95f : 0.8f);
-        s.trillRate[j] = (0.9f + 0.2f * frac (s.spreadPos[j] * 7.31f + 0.2f)) * (trill ? 22.0f : 27.0f) / (float) sampleRate;
-    }
-    else if (kind == 10)
-    {
-        // The pitch drops to a 40 to 62 Hz creak and returns over the last 45% of the rest.
-        const float q = 1.0f - smooth ((progress - 0.55f) / 0.45f);
-        s.fryFactor[j] = std::pow (std::min (1.0f, (40.0f + 22.0f * frac (s.spreadPos[j] * 5.17f + 0.4f)) / std::max (1.0f, f)), q);
-        s.jitterAmt[j] = std::max (s.jitterAmt[j], 0.07f * q);
-        s.shimmerAmt[j] = std::max (s.shimmerAmt[j], 0.6f * q);
-        s.baseOq[j] *= 1.0f - 0.45f * q;
+        if (kind == 8 || kind == 9)
+        {
+            const bool trill = kind == 8;
+            s.trillDepth[j] = (1.0f - smooth ((progress - 0.75f) * 4.0f)) * (trill ? 0.95f : 0.8f);
+            s.trillRate[j] = (0.9f + 0.2f * frac (s.spreadPos[j] * 7.31f + 0.2f)) * (trill ? 22.0f : 27.0f) / (float) sampleRate;
+        }
+        else if (kind == 10)
+        {
+            // The pitch drops to a 40 to 62 Hz creak and returns over the last 45% of the rest.
+            const float q = 1.0f - smooth ((progress - 0.55f) / 0.45f);
+            s.fryFactor[j] = std::pow (std::min (1.0f, (40.0f + 22.0f * frac (s.spreadPos[j] * 5.17f + 0.4f)) / std::max (1.0f, s.sungPitch[j])), q);
+            s.jitterAmt[j] = std::max (s.jitterAmt[j], 0.07f * q);
+            s.shimmerAmt[j] = std::max (s.shimmerAmt[j], 0.6f * q);
+            s.baseOq[j] *= 1.0f - 0.45f * q;
+        }
     }
 }
 
 void ChoirEngine::startPendingHit (SingerBank& s, int j, float f) noexcept
 {
-    if (s.pendingHit[j] < 0)
-        return;
-
     const float fs = (float) sampleRate;
     s.hitKind[j] = s.pendingHit[j];
     s.pendingHit[j] = -1;
