@@ -237,9 +237,62 @@ template <int PW, bool frozenLanes>
     return false;
 }
 
-/** The glottal source of singers first..first+W-1 at phases x after a flow of prevPulse: the flow
-    at each phase, its difference scaled by the gains (the excitation), and aspiration noise from
-    the lanes' next noise states, drawn where breathes is set. */
+/** What the glottal source of a lane group reads of its singers, which changes only with a new
+    period or a control update. */
+template <int W>
+struct GlottalParams
+{
+    using F = typename Lanes<W>::F;
+    F riseLen, openLen, voicedGain, shimmer, aspiration, inverseRiseLen, inverseFallLen;
+
+    [[gnu::always_inline]] void read (const SingerBank& s, int first, const float* inverseRise, const float* inverseFall) noexcept
+    {
+        load (riseLen, s.riseLen.data() + first);
+        load (openLen, s.openLen.data() + first);
+        load (voicedGain, s.voicedGain.data() + first);
+        load (shimmer, s.shimmerNow.data() + first);
+        load (aspiration, s.aspirationGain.data() + first);
+        load (inverseRiseLen, inverseRise + first);
+        load (inverseFallLen, inverseFall + first);
+    }
+};
+
+/** The glottal flow at phases x: a smoothstep rise over riseLen, a fall along
+    1 - h^2 (1.2337 - 0.2337 h^2) over fallLen (ending at exactly 0), then the closed phase. */
+template <int W>
+[[gnu::always_inline]] inline void glottalFlow (const GlottalParams<W>& p, const typename Lanes<W>::F& x, typename Lanes<W>::F& flow) noexcept
+{
+    using F = typename Lanes<W>::F;
+    const F zero = {};
+    const F hr = x * p.inverseRiseLen;
+    const F rising = (3.0f - 2.0f * hr) * (hr * hr);
+    const F hf = (x - p.riseLen) * p.inverseFallLen;
+    const F hf2 = hf * hf;
+    const F falling = 1.0f - hf2 * (1.2337f - 0.2337f * hf2);
+    flow = x < p.riseLen ? rising : (x < p.openLen ? falling : zero);
+}
+
+/** The excitation: the flow's difference from the previous one scaled by the gains, and
+    aspiration noise from the lanes' next noise states, drawn where breathes is set. */
+template <int W>
+[[gnu::always_inline]] inline void glottalExcitation (const GlottalParams<W>& p, const typename Lanes<W>::F& flow,
+                                                      const typename Lanes<W>::F& prevPulse, float pulseGain,
+                                                      const typename Lanes<W>::U& next, typename Lanes<W>::I& breathes,
+                                                      typename Lanes<W>::F& source) noexcept
+{
+    using F = typename Lanes<W>::F;
+    using I = typename Lanes<W>::I;
+    const F zero = {};
+    source = (flow - prevPulse) * pulseGain * p.voicedGain * p.shimmer;
+    breathes = p.aspiration > 0.0f;
+    const F drawn = __builtin_convertvector ((I) next, F) * (1.0f / 2147483648.0f);
+    source += breathes ? drawn * p.aspiration : zero;
+}
+
+inline constexpr std::uint32_t noiseMultiplier = 1664525u, noiseIncrement = 1013904223u;
+
+/** The glottal source of singers first..first+W-1 at phases x after a flow of prevPulse: the flow,
+    the excitation, and the lanes' next noise states. */
 template <int W>
 [[gnu::always_inline]] inline void glottalLanes (const SingerBank& s, int first, const typename Lanes<W>::F& x,
                                                  const typename Lanes<W>::F& prevPulse, const typename Lanes<W>::U& noise,
@@ -247,34 +300,11 @@ template <int W>
                                                  typename Lanes<W>::U& next, typename Lanes<W>::I& breathes,
                                                  typename Lanes<W>::F& flow, typename Lanes<W>::F& source) noexcept
 {
-    using F = typename Lanes<W>::F;
-    using I = typename Lanes<W>::I;
-
-    F riseLen, openLen, voicedGain, shimmer, aspiration;
-    load (riseLen, s.riseLen.data() + first);
-    load (openLen, s.openLen.data() + first);
-    load (voicedGain, s.voicedGain.data() + first);
-    load (shimmer, s.shimmerNow.data() + first);
-    load (aspiration, s.aspirationGain.data() + first);
-
-    // The flow: a smoothstep rise over riseLen, a fall along 1 - h^2 (1.2337 - 0.2337 h^2) over
-    // fallLen (ending at exactly 0), then the closed phase.
-    const F zero = {};
-    F inverseRiseLen, inverseFallLen;
-    load (inverseRiseLen, inverseRise + first);
-    load (inverseFallLen, inverseFall + first);
-    const F hr = x * inverseRiseLen;
-    const F rising = (3.0f - 2.0f * hr) * (hr * hr);
-    const F hf = (x - riseLen) * inverseFallLen;
-    const F hf2 = hf * hf;
-    const F falling = 1.0f - hf2 * (1.2337f - 0.2337f * hf2);
-    flow = x < riseLen ? rising : (x < openLen ? falling : zero);
-
-    source = (flow - prevPulse) * pulseGain * voicedGain * shimmer;
-    next = noise * 1664525u + 1013904223u;
-    breathes = aspiration > 0.0f;
-    const F drawn = __builtin_convertvector ((I) next, F) * (1.0f / 2147483648.0f);
-    source += breathes ? drawn * aspiration : zero;
+    GlottalParams<W> p;
+    p.read (s, first, inverseRise, inverseFall);
+    glottalFlow<W> (p, x, flow);
+    next = noise * noiseMultiplier + noiseIncrement;
+    glottalExcitation<W> (p, flow, prevPulse, pulseGain, next, breathes, source);
 }
 
 /** The glottal source of singers first..first+W-1 for one sample while some wait for their entry,
@@ -374,6 +404,66 @@ struct SourceLanes
         }
     }
 };
+
+/** Four lanes, twice over in eight. */
+[[gnu::always_inline]] inline void twice (const Lanes<4>::F& v, Lanes<8>::F& out) noexcept
+{
+    out = __builtin_shufflevector (v, v, 0, 1, 2, 3, 0, 1, 2, 3);
+}
+
+/** Samples k and k + 1 of a group of up to four singers in the eight lanes of one register, when
+    neither comes to a new period (lanes 4..7 are sample k + 1, whose previous flow is sample k's):
+    the same arithmetic lane by lane as sample after sample. Returns false, having changed
+    nothing, where a singer's period ends on either. */
+[[gnu::always_inline]] inline bool glottalPair (const SingerBank& s, SourceLanes<4, 4>& l, const double* steps, int singerBits,
+                                                const float* inverseRise, const float* inverseFall, float pulseGain,
+                                                float* signalNow, float* signalNext) noexcept
+{
+    using D = PhaseLanes<4>::D;
+    using F4 = Lanes<4>::F;
+    using U4 = Lanes<4>::U;
+    using I8 = Lanes<8>::I;
+    using F8 = Lanes<8>::F;
+    using U8 = Lanes<8>::U;
+
+    D step;
+    load (step, steps);
+    const D now = l.phase[0] + step;
+    const D next = now + step;
+    if (((laneBits (~(now < 1.0)) | laneBits (~(next < 1.0))) & singerBits) != 0)
+        return false;
+
+    GlottalParams<4> p4;
+    p4.read (s, 0, inverseRise, inverseFall);
+    GlottalParams<8> p;
+    twice (p4.riseLen, p.riseLen), twice (p4.openLen, p.openLen), twice (p4.voicedGain, p.voicedGain);
+    twice (p4.shimmer, p.shimmer), twice (p4.aspiration, p.aspiration);
+    twice (p4.inverseRiseLen, p.inverseRiseLen), twice (p4.inverseFallLen, p.inverseFallLen);
+
+    const F4 xNow = __builtin_convertvector (now, F4), xNext = __builtin_convertvector (next, F4);
+    const F8 x = __builtin_shufflevector (xNow, xNext, 0, 1, 2, 3, 4, 5, 6, 7);
+    F8 flow;
+    glottalFlow<8> (p, x, flow);
+    const F4 flowNow = __builtin_shufflevector (flow, flow, 0, 1, 2, 3);
+    const F8 prevPulse = __builtin_shufflevector (l.prevPulse, flowNow, 0, 1, 2, 3, 4, 5, 6, 7);
+
+    const U4 noiseNow = l.noise * noiseMultiplier + noiseIncrement;
+    const U4 noiseNext = noiseNow * noiseMultiplier + noiseIncrement;
+    const U8 noise = __builtin_shufflevector (noiseNow, noiseNext, 0, 1, 2, 3, 4, 5, 6, 7);
+    I8 breathes;
+    F8 source;
+    glottalExcitation<8> (p, flow, prevPulse, pulseGain, noise, breathes, source);
+
+    const Lanes<4>::I breathing = __builtin_shufflevector (breathes, breathes, 0, 1, 2, 3);
+    l.noise = breathing ? noiseNext : l.noise;
+    l.prevPulse = __builtin_shufflevector (flow, flow, 4, 5, 6, 7);
+    l.phase[0] = next;
+    const F4 sourceNow = __builtin_shufflevector (source, source, 0, 1, 2, 3);
+    const F4 sourceNext = __builtin_shufflevector (source, source, 4, 5, 6, 7);
+    store (signalNow, sourceNow);
+    store (signalNext, sourceNext);
+    return true;
+}
 
 /** Two-pole resonators of a lane group: y = gain x + a1 y1 + a2 y2. */
 template <int W>
@@ -770,6 +860,26 @@ template <int W, int PW, int G>
 
     for (int k = begin; k < count; ++k)
     {
+        if constexpr (W == 4 && PW == 4 && G == 1)
+        {
+            // A voice of up to four singers fills a wide register with two samples at once.
+            if (! decaying && ! rare && k + 1 < count
+                && glottalPair (s, lanes[0], steps, singerBits, inverseRise, inverseFall, pulseGain, r.signal[k], r.signal[k + 1]))
+            {
+                for (int i = k; i < k + 2; ++i)
+                {
+                    to.level[i * RingStage::maxVoices] = level;
+                    if (voiceNoise)
+                    {
+                        to.noise[i * RingStage::lanes] = rngVoice.bipolar();
+                        to.noise[i * RingStage::lanes + 1] = rngVoice.bipolar();
+                    }
+                }
+                ++k;
+                continue;
+            }
+        }
+
         if (decaying)
         {
             level *= decay;

@@ -200,13 +200,16 @@ TEST (VoiceRender, GoldenPhrases)
     }
 }
 
-/** Six held notes of sixteen singers each (two wide lane groups, two ring-stage groups), then
-    their release, in 128-sample chunks; left channel, then right. */
-std::vector<float> renderChord()
+/** Six held notes of four sections of perSection singers (with four, two wide lane groups a
+    voice; with one, four singers that take two samples at a time; two ring-stage groups either
+    way), with an onset "S" (the voice's noise), then their release, in 128-sample chunks; left
+    channel, then right. */
+std::vector<float> renderChord (float perSection)
 {
     EngineHarness e;
     e.set (ParamIndex::choir, 0.0f);
-    e.set (ParamIndex::satbPer, 4.0f);
+    e.set (ParamIndex::satbPer, perSection);
+    e.set (ParamIndex::onset, 7.0f);
     e.set (ParamIndex::release, 80.0f);
     for (int note : { 48, 52, 55, 60, 64, 67 })
         e->noteOn (note, 0.8f);
@@ -241,7 +244,8 @@ TEST (VoiceRender, BaselineLanesGiveTheBitsOfTheWideOnes)
         std::vector<std::vector<float>> out;
         for (const auto& phrase : phrases())
             out.push_back (renderPhrase (phrase));
-        out.push_back (renderChord());
+        out.push_back (renderChord (4.0f));
+        out.push_back (renderChord (1.0f));
         return out;
     };
     const auto wide = renderAll();
