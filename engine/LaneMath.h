@@ -193,6 +193,17 @@ template <typename F>
     return (F) ((I) x & 0x7fffffff);
 }
 
+/** floor x with the library's bits, but for the sign of a zero: the truncation, one lower where it
+    rounded up, and x itself where it is too large to have a fraction (or not a number). */
+template <typename F>
+[[gnu::always_inline]] inline F floorLanes (F x) noexcept
+{
+    using I = IntOf<F>;
+    const I small = absLanes (x) < 8388608.0f;
+    const F whole = __builtin_convertvector (__builtin_convertvector (small ? x : F {}, I), F);
+    return small ? (whole > x ? whole - 1.0f : whole) : x;
+}
+
 template <typename F>
 [[gnu::always_inline]] inline F minLanes (F a, F b) noexcept { return b < a ? b : a; } // as std::min (a, b)
 

@@ -56,21 +56,28 @@ NoteConsonant onsetShape (float p, bool noiseBand) noexcept
     return c;
 }
 
+/** -1 in the lanes of singers first..first+3 that are below n, 0 in the others. */
+LaneMath::Lanes<4>::I liveLanes (int first, int n) noexcept
+{
+    LaneMath::Lanes<4>::I live;
+    for (int l = 0; l < 4; ++l)
+        live[l] = first + l < n ? -1 : 0;
+    return live;
+}
+
 /** Steps every singer's lean phase and gives its lean value. The lean shapes only the formant
     targets, so its cosine may come from LaneMath, four singers at a time. */
 void leanValues (SingerBank& s, int n, float phaseStep, float life, float* lambda) noexcept
 {
-    using F = LaneMath::Lanes<4>::F;
-    alignas (16) float angle[maxSingers] = {};
-    for (int j = 0; j < n; ++j)
-    {
-        s.leanPhase[j] += phaseStep * s.leanRate[j];
-        angle[j] = twoPi * frac (s.leanPhase[j]);
-    }
+    using namespace LaneMath;
+    using F = Lanes<4>::F;
     for (int first = 0; first < n; first += 4)
     {
-        const F c = LaneMath::cosLanes (LaneMath::load<F> (angle + first));
-        LaneMath::store (lambda + first, (0.5f - 0.5f * c) * life);
+        const F before = load<F> (s.leanPhase.data() + first);
+        const F phase = before + phaseStep * load<F> (s.leanRate.data() + first);
+        store (s.leanPhase.data() + first, liveLanes (first, n) ? phase : before);
+        const F c = cosLanes (twoPi * (phase - floorLanes (phase)));
+        store (lambda + first, (0.5f - 0.5f * c) * life);
     }
 }
 
@@ -81,18 +88,13 @@ void vibratoLanes (SingerBank& s, int n, const float* t, const float* shapedVib,
 {
     using namespace LaneMath;
     using F = Lanes<4>::F;
-    using I = Lanes<4>::I;
     for (int first = 0; first < n; first += 4)
     {
-        I live;
-        for (int l = 0; l < 4; ++l)
-            live[l] = first + l < n ? -1 : 0;
-
         const F walk0 = load<F> (s.walk[0].data() + first);
         const F before = load<F> (s.vibPhase.data() + first);
         F phase = before + (1.0f + 0.05f * walk0) * load<F> (s.vibRate.data() + first) * blockMs / 1000.0f;
         phase = phase > 1000.0f ? phase - 1000.0f : phase;
-        store (s.vibPhase.data() + first, live ? phase : before);
+        store (s.vibPhase.data() + first, liveLanes (first, n) ? phase : before);
 
         const F ramp = clampLanes ((load<F> (t + first) - load<F> (s.vibDelay.data() + first)) / 700.0f, 0.0f, 1.0f);
         store (depth + first, maxLanes (F {}, load<F> (shapedVib + first)) * depthParam * load<F> (s.vibDepthFactor.data() + first)
