@@ -27,6 +27,7 @@ struct DesignInputs
 {
     float sampleRate, maxFreq, life;
     int singers;
+    int lanes; ///< the singers rounded up to whole groups of eight, the lanes the designs read
     alignas (32) float shaped[numShapedValues][maxSingers]; ///< the singers' shaped values, in lanes
     alignas (32) std::int32_t normalise[maxSingers];        ///< -1: the loudness normaliser runs
     alignas (32) std::int32_t force[maxSingers];            ///< -1: it takes its value at once
@@ -87,7 +88,7 @@ template <typename F>
 void transposeShaped (const SingerBank& s, DesignInputs& in) noexcept
 {
     static_assert (FormantSet::numValues == 16 && numShapedValues <= 16, "four blocks of four values");
-    for (int first = 0; first < in.singers; first += 4)
+    for (int first = 0; first < in.lanes; first += 4)
         for (int block = 0; block * 4 < numShapedValues; ++block)
         {
             __m128 v[4];
@@ -230,11 +231,12 @@ void designNarrow (SingerBank& s, DesignInputs& in) noexcept { designAll<4> (s, 
 void ChoirEngine::designSingerFilters (Voice& voice) noexcept
 {
     auto& s = voice.singers;
-    DesignInputs in {};
+    DesignInputs in; // every lane the designs read is written below: clearing it all cost more
     in.sampleRate = (float) sampleRate;
     in.maxFreq = maxFreq;
     in.life = param (ParamIndex::life);
     in.singers = std::clamp (voice.singerCount, 0, maxSingers);
+    in.lanes = std::min (maxSingers, (in.singers + 7) / 8 * 8);
 
     transposeShaped (s, in);
     for (int j = 0; j < in.singers; ++j)
@@ -245,6 +247,8 @@ void ChoirEngine::designSingerFilters (Voice& voice) noexcept
         s.normCounter[j] = (s.normCounter[j] + 1) % 4;
         s.normForce[j] = false;
     }
+    for (int j = in.singers; j < in.lanes; ++j)
+        in.normalise[j] = in.force[j] = 0;
 
     if (wideLanesAvailable)
         designWide (s, in);
