@@ -4,6 +4,7 @@
 
 #include "engine/Echo.h"
 
+#include "engine/CpuFeatures.h"
 #include "engine/EffectLanes.h"
 #include "engine/FastMath.h"
 #include "engine/LaneMath.h"
@@ -273,7 +274,7 @@ void Echo::process (float* left, float* right, int n, float mixTarget, float tim
              1.0f - std::exp (-6.2831853f * 1200.0f * std::pow (12.0f, tone) / sampleRate),
              1.0f - std::exp (-942.47784f / sampleRate),
              mix, mixTarget, pingPong, feedback };
-    if (LaneMath::wideLanesAvailable)
+    if (hasWideLanes())
         runWide (s, left, right, n);
     else
         runNarrow (s, left, right, n);

@@ -4,6 +4,7 @@
 
 #include "engine/Ensemble.h"
 
+#include "engine/CpuFeatures.h"
 #include "engine/EffectLanes.h"
 #include "engine/FastMath.h"
 #include "engine/LaneMath.h"
@@ -246,7 +247,7 @@ template <int type>
 template <int type>
 void run (Block& s, float* left, float* right, int n) noexcept
 {
-    if (LaneMath::wideLanesAvailable)
+    if (hasWideLanes())
         runWide<type> (s, left, right, n);
     else
         runNarrow<type> (s, left, right, n);

@@ -216,11 +216,5 @@ template <typename F>
     return x < lo ? F {} + lo : (hi < x ? F {} + hi : x); // as std::clamp
 }
 
-/** Chosen once, when the library loads: AVX2 lanes where the processor and the system have them. */
-inline const bool wideLanesAvailable = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx2") != 0;
-}();
-
 } // namespace LaneMath
 } // namespace Cantrel

@@ -4,6 +4,7 @@
 
 #include "engine/ChoirEngine.h"
 
+#include "engine/CpuFeatures.h"
 #include "engine/LaneMath.h"
 
 namespace Cantrel
@@ -250,7 +251,7 @@ void ChoirEngine::designSingerFilters (Voice& voice) noexcept
     for (int j = in.singers; j < in.lanes; ++j)
         in.normalise[j] = in.force[j] = 0;
 
-    if (wideLanesAvailable)
+    if (hasWideLanes())
         designWide (s, in);
     else
         designNarrow (s, in);

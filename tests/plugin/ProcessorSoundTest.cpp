@@ -1,3 +1,4 @@
+#include "engine/CpuFeatures.h"
 #include "engine/Limiter.h"
 #include "support/ProcessorHarness.h"
 #include "support/SignalMeasures.h"
@@ -5,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 using namespace Cantrel;
 using Cantrel::Test::ProcessorHarness;
@@ -223,5 +225,44 @@ TEST (ProcessorSound, VolumeChangesGlideOver50Ms)
     EXPECT_NEAR (ratioAt (a1, b1, 0, second), 1.0, 1.0e-6);
     EXPECT_NEAR (ratioAt (a2, b2, latency + ramp / 2 - 10, 20), 0.75, 0.01) << "halfway down the ramp";
     EXPECT_NEAR (ratioAt (a2, b2, latency + ramp + 10, second / 4), 0.5, 1.0e-4) << "after the ramp";
+}
+/** Two seconds of a seven-note chord, released halfway, with every effect fully on. */
+juce::AudioBuffer<float> chordThroughEveryEffect (float ensembleType)
+{
+    ProcessorHarness h (rate, 256);
+    for (const auto& [index, value] : { std::pair { ParamIndex::ensType, ensembleType }, { ParamIndex::ensMix, 1.0f },
+                                        { ParamIndex::echoMix, 1.0f }, { ParamIndex::reverb, 1.0f },
+                                        { ParamIndex::onset, 7.0f } })
+        h->setParam (index, value);
+    std::vector<Cantrel::Test::TimedMidi> events;
+    for (int note : { 43, 50, 55, 59, 62, 67, 74 })
+    {
+        events.push_back ({ 0, on (note) });
+        events.push_back ({ second, off (note) });
+    }
+    return h.render (2 * second, events);
+}
+
+// Processors without AVX2 run the baseline four-wide code of the voices, the filter designs and
+// the effects: through the whole processor it must give the bits of the eight-wide code.
+TEST (ProcessorSound, BaselineLanesGiveTheBitsOfTheWideOnes)
+{
+    if (! processorHasAvx2())
+        GTEST_SKIP() << "this processor runs the baseline lanes only";
+
+    for (const float ensembleType : { 0.0f, 1.0f, 2.0f })
+    {
+        const auto wide = chordThroughEveryEffect (ensembleType);
+        useWideLanesWherePossible (false);
+        const auto narrow = chordThroughEveryEffect (ensembleType);
+        useWideLanesWherePossible (true);
+
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            EXPECT_EQ (std::memcmp (wide.getReadPointer (ch), narrow.getReadPointer (ch), sizeof (float) * (size_t) wide.getNumSamples()), 0)
+                << "ensemble type " << ensembleType << ", channel " << ch;
+            EXPECT_GT (Cantrel::Test::rms (wide.getReadPointer (ch), wide.getNumSamples()), 0.001f) << "silent";
+        }
+    }
 }
 } // namespace
