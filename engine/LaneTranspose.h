@@ -3,11 +3,12 @@
 namespace Cantrel
 {
 
-/** Turns W rows of W floats (4 or 8, the compiler's vector types) into their columns. */
-template <typename F, int W>
-[[gnu::always_inline]] inline void transposeLanes (F (&m)[W]) noexcept
+/** Turns as many rows as a vector has lanes (4 or 8 floats, the compiler's vector types) into
+    their columns, in place: lane c of row r trades places with lane r of row c. */
+template <typename F>
+[[gnu::always_inline]] inline void transposeLanes (F* m) noexcept
 {
-    static_assert (sizeof (F) == W * sizeof (float), "W rows of W floats");
+    constexpr int W = (int) (sizeof (F) / sizeof (float));
     if constexpr (W == 4)
     {
         const F t0 = __builtin_shufflevector (m[0], m[1], 0, 4, 1, 5);

@@ -5,8 +5,8 @@
 #include "engine/Reverb.h"
 
 #include "engine/CpuFeatures.h"
-#include "engine/EffectLanes.h"
 #include "engine/LaneMath.h"
+#include "engine/LaneTranspose.h"
 
 #include <algorithm>
 #include <cmath>
@@ -91,7 +91,7 @@ template <int width>
     for (int k = 0; k < numLines; ++k)
         y[k] = LaneMath::load<F> (s.lines + k * lineStride + ((s.writeIndex - s.lengths[k]) & mask));
     for (int g = 0; g < lineGroups; ++g)
-        EffectLanes::transposeSquare (y + g * width);
+        transposeLanes (y + g * width);
 
     const float coef = s.dampCoef, keep = 1.0f - s.dampCoef;
     for (int g = 0; g < lineGroups; ++g)
@@ -106,7 +106,7 @@ template <int width>
         LaneMath::store (s.damp + g * width, damp);
     }
     for (int g = 0; g < lineGroups; ++g)
-        EffectLanes::transposeSquare (y + g * width);
+        transposeLanes (y + g * width);
 
     F sum = F {} + y[0];
     for (int k = 1; k < numLines; ++k)
