@@ -27,8 +27,10 @@ file(GLOB_RECURSE CANTREL_SOURCES CONFIGURE_DEPENDS
 target_sources(Cantrel PRIVATE ${CANTREL_SOURCES})
 target_include_directories(Cantrel PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 
-# The program's own code builds without warnings and keeps the arithmetic order as written.
-set(CANTREL_OWN_FLAGS -Wall -Wextra -ffp-contract=off)
+# The program's own code builds without warnings and keeps the arithmetic order as written. Its
+# lane functions are always inlined into callers built for their lane width, so no vector crosses
+# a call and gcc's note on the ABI of 32-byte vector arguments does not apply.
+set(CANTREL_OWN_FLAGS -Wall -Wextra -Wno-psabi -ffp-contract=off)
 set_source_files_properties(${CANTREL_SOURCES} PROPERTIES COMPILE_OPTIONS "${CANTREL_OWN_FLAGS}")
 
 target_compile_definitions(Cantrel

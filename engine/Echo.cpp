@@ -1,7 +1,3 @@
-// Every lane function is always inlined into a caller built for its lane width, so no vector
-// crosses a call and the ABI note on 32-byte vectors does not apply.
-#pragma GCC diagnostic ignored "-Wpsabi"
-
 #include "engine/Echo.h"
 
 #include "engine/CpuFeatures.h"
