@@ -34,8 +34,8 @@ public:
     bool isFull() const noexcept { return voiceCount == maxVoices; }
     bool isEmpty() const noexcept { return voiceCount == 0; }
 
-    /** Takes a voice into the group (which must not be full) and reads its filter states; the
-        noise divisor scales its bypass noise. Returns its slot. */
+    /** Takes a voice into the group (which must not be full) and reads its filter states; its
+        bypass noise is divided by noiseDivisor. Returns its slot. */
     int join (Voice& voice, float noiseDivisor) noexcept;
 
     /** From sample `from` of the chunk on, the slot runs with the coefficients and gains the
