@@ -42,7 +42,7 @@ std::optional<juce::String> loadText (const juce::File& file)
     if (static_cast<juce::int64> (bytes.getSize()) > maxPatchFileBytes)
         return std::nullopt;
 
-    return juce::String::createStringFromData (bytes.getData(), static_cast<int> (bytes.getSize()));
+    return decodeUntrustedText (bytes.getData(), static_cast<int> (bytes.getSize()));
 }
 
 /** The patch document, parsed from its text only, refusing what the XML parser cannot take safely. */

@@ -104,7 +104,63 @@ bool attributesAreSafe (const juce::XmlElement& element)
             return false;
     return true;
 }
+/** Whether bytes up to n or a zero byte are UTF-8 in the strict sense: every sequence complete,
+    in its shortest form, and neither a surrogate nor beyond U+10FFFF. */
+bool isStrictUtf8 (const juce::uint8* p, int n)
+{
+    for (int i = 0; i < n && p[i] != 0;)
+    {
+        const juce::uint8 lead = p[i];
+        if (lead < 0x80)
+        {
+            ++i;
+            continue;
+        }
+
+        int length = 0;
+        juce::uint32 code = 0, shortest = 0;
+        if ((lead & 0xe0) == 0xc0)
+            length = 2, code = lead & 0x1fu, shortest = 0x80;
+        else if ((lead & 0xf0) == 0xe0)
+            length = 3, code = lead & 0x0fu, shortest = 0x800;
+        else if ((lead & 0xf8) == 0xf0)
+            length = 4, code = lead & 0x07u, shortest = 0x10000;
+        else
+            return false;
+
+        if (i + length > n)
+            return false;
+        for (int k = 1; k < length; ++k)
+        {
+            if ((p[i + k] & 0xc0) != 0x80)
+                return false;
+            code = (code << 6) | (p[i + k] & 0x3fu);
+        }
+        if (code < shortest || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
+            return false;
+        i += length;
+    }
+    return true;
+}
 } // namespace
+
+juce::String decodeUntrustedText (const void* data, int size)
+{
+    const auto* bytes = static_cast<const juce::uint8*> (data);
+    if (bytes == nullptr || size <= 1 || juce::CharPointer_UTF16::isByteOrderMarkBigEndian (bytes)
+        || juce::CharPointer_UTF16::isByteOrderMarkLittleEndian (bytes))
+        return juce::String::createStringFromData (data, size);
+
+    const int start = size >= 3 && juce::CharPointer_UTF8::isByteOrderMark (bytes) ? 3 : 0;
+    if (isStrictUtf8 (bytes + start, size - start))
+        return juce::String::createStringFromData (data, size);
+
+    juce::String text;
+    text.preallocateBytes ((size_t) (size - start) * 3);
+    for (int i = start; i < size && bytes[i] != 0; ++i) // a string ends at its first zero, as JUCE's does
+        text += juce::String::charToString (juce::CharacterFunctions::getUnicodeCharFromWindows1252Codepage (bytes[i]));
+    return text;
+}
 
 std::unique_ptr<juce::XmlElement> parseUntrustedXml (const juce::String& text)
 {

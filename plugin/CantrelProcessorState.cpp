@@ -108,8 +108,8 @@ void completeParameters (juce::ValueTree& state)
 /** The XML of a block that copyXmlToBinary made, framed as getXmlFromBinary reads it (the magic
     number, a length above 0, at most that many bytes of text). A host hands over whatever a
     project file holds, so the text is decoded with a check (JUCE's plain UTF-8 decoding reads
-    past the end of malformed text; it is taken as Windows-1252 instead) and parsed by the parser
-    for untrusted text. */
+    past the end of malformed text; it is taken as Windows-1252 instead, as is UTF-8 that is not
+    strictly well-formed) and parsed by the parser for untrusted text. */
 std::unique_ptr<juce::XmlElement> xmlFromStateBlock (const void* data, int size)
 {
     constexpr juce::uint32 magic = 0x21324356; // "VC2!", as copyXmlToBinary writes it
@@ -119,7 +119,7 @@ std::unique_ptr<juce::XmlElement> xmlFromStateBlock (const void* data, int size)
     const auto length = static_cast<int> (juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4)));
     if (length <= 0)
         return nullptr;
-    return parseUntrustedXml (juce::String::createStringFromData (juce::addBytesToPointer (data, 8), juce::jmin (size - 8, length)));
+    return parseUntrustedXml (decodeUntrustedText (juce::addBytesToPointer (data, 8), juce::jmin (size - 8, length)));
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using namespace Cantrel;
 
 namespace
@@ -58,4 +60,43 @@ TEST (UntrustedXml, RefusesWhatTheParserCannotTakeSafely)
     };
     for (const auto& [name, text] : cases)
         EXPECT_EQ (parseUntrustedXml (text), nullptr) << name;
+}
+
+/** Bytes read one by one as Windows-1252. */
+static juce::String windows1252 (const char* bytes)
+{
+    juce::String text;
+    for (const char* p = bytes; *p != 0; ++p)
+        text += juce::String::charToString (juce::CharacterFunctions::getUnicodeCharFromWindows1252Codepage ((juce::uint8) *p));
+    return text;
+}
+
+// JUCE takes an overlong form or a surrogate for UTF-8 and keeps the bytes, which a save writes
+// back changed: such text reads as Windows-1252, like any other text that is not UTF-8, while
+// well-formed UTF-8 of every length still reads as UTF-8.
+TEST (UntrustedXml, DecodesOnlyStrictUtf8AsUtf8)
+{
+    struct Case
+    {
+        const char* bytes;
+        juce::String expected;
+    };
+    const Case cases[] = {
+        { "plain", "plain" },
+        { "caf\xc3\xa9", juce::String (juce::CharPointer_UTF8 ("caf\xc3\xa9")) },
+        { "\xe2\x82\xac and \xf0\x9f\x8e\xb5", juce::String (juce::CharPointer_UTF8 ("\xe2\x82\xac and \xf0\x9f\x8e\xb5")) },
+        { "\xef\xbb\xbfwith a mark", "with a mark" },
+        { "PAR\xc1\xb2", windows1252 ("PAR\xc1\xb2") },          // an overlong "r"
+        { "x\xed\xa0\x80", windows1252 ("x\xed\xa0\x80") },    // a surrogate
+        { "\xf4\x90\x80\x80!", windows1252 ("\xf4\x90\x80\x80!") }, // beyond U+10FFFF
+        { "cut \xe2\x82", windows1252 ("cut \xe2\x82") },        // a sequence cut short
+    };
+    for (const auto& c : cases)
+    {
+        const auto text = decodeUntrustedText (c.bytes, (int) std::strlen (c.bytes));
+        EXPECT_EQ (text, c.expected) << c.bytes;
+        // What is decoded saves as well-formed UTF-8 that decodes to itself.
+        const auto saved = text.toStdString();
+        EXPECT_EQ (decodeUntrustedText (saved.data(), (int) saved.size()), text) << c.bytes;
+    }
 }
