@@ -8,6 +8,9 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 seconds="${1:-60}"
+# A fixed seed by default, so that a run repeats the last one's search (a test run must not pass
+# or fail by chance); CANTREL_FUZZ_SEED=0 lets libFuzzer pick one, to search further.
+seed="${CANTREL_FUZZ_SEED:-1}"
 build="$root/build-fuzz"
 targets=(state patch_file contour syllables)
 
@@ -28,7 +31,7 @@ for t in "${targets[@]}"; do
     dict="$root/fuzz/xml.dict"
     [ "$t" = syllables ] && dict="$root/fuzz/syllables.dict"
     "$build/fuzz/fuzz_$t" "$build/work/$t" "$root/fuzz/corpus/$t" "$build/seeds/$t" \
-        -dict="$dict" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+        -dict="$dict" -max_total_time="$seconds" -seed="$seed" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
         -print_final_stats=1 -artifact_prefix="$build/findings/$t/" >"$build/findings/$t.log" 2>&1 &
     pids+=($!)
 done
