@@ -7,22 +7,13 @@
 
 using namespace Cantrel;
 using Cantrel::Test::EngineHarness;
+using Cantrel::Test::sungPoint;
 
 namespace
 {
-Point sung (float t, int snd = 6, int cons = 0)
-{
-    Point p;
-    p.t = t;
-    p.snd = snd;
-    p.cons = cons;
-    p.leanAmt = 0.0f;
-    return p;
-}
-
 Point rest (float t, int kind, int rep = 0)
 {
-    Point p = sung (t);
+    Point p = sungPoint (t);
     p.rest = kind;
     p.rep = rep;
     return p;
@@ -87,7 +78,7 @@ TEST (ContourTargets, RestKindsGateTheVoicing)
     };
     for (const auto& c : cases)
     {
-        TargetProbe probe { sung (0.0f), rest (1000.0f, c.kind), sung (2000.0f), sung (3000.0f) };
+        TargetProbe probe { sungPoint (0.0f), rest (1000.0f, c.kind), sungPoint (2000.0f), sungPoint (3000.0f) };
         const auto& s = probe.at (c.x);
         // smooth() of the halfway points is exactly 0.5; the in-breath reaches 0.8 x 0.99^1.6.
         EXPECT_NEAR (s.voicingGate[0], c.gate, 1.0e-4f) << c.what;
@@ -100,7 +91,7 @@ TEST (ContourTargets, RestKindsGateTheVoicing)
 
 TEST (ContourTargets, PercussionHitsFallOnTheGridAtTheHostTempo)
 {
-    TargetProbe probe { sung (0.0f), rest (1000.0f, 3, 2), sung (2000.0f) }; // click, 1/8
+    TargetProbe probe { sungPoint (0.0f), rest (1000.0f, 3, 2), sungPoint (2000.0f) }; // click, 1/8
     probe.e->tempo = 120.0;                                                   // 250 ms
 
     int hits = 0;
@@ -131,7 +122,7 @@ TEST (ContourTargets, AHitJustBeforeTheLoopSeamIsNotStruckAgainAfterIt)
     e.set (ParamIndex::dur, 2000.0f);
     Contour c;
     c.count = 2;
-    c.points[0] = sung (100.0f);
+    c.points[0] = sungPoint (100.0f);
     c.points[1] = rest (1990.0f, 3); // a single click 10 ms before the seam at 2040
     e->setContour (c);
     e->noteOn (60, 1.0f);
@@ -153,7 +144,7 @@ TEST (ContourTargets, AHitJustBeforeTheLoopSeamIsNotStruckAgainAfterIt)
 
 TEST (ContourTargets, PlosiveClosesThenBurstsAndVoicingReturns)
 {
-    TargetProbe probe { sung (0.0f), sung (1000.0f, 6, 9), sung (2000.0f) }; // "p", 90 ms
+    TargetProbe probe { sungPoint (0.0f), sungPoint (1000.0f, 6, 9), sungPoint (2000.0f) }; // "p", 90 ms
     // Strength A = min(1.25 x 0.8, 1) = 1, so the gates are the table's weights.
     EXPECT_NEAR (probe.at (905.0f).voicingGate[0], 1.0f, 1e-6f);               // before the closure
     EXPECT_NEAR (probe.at (919.0f).voicingGate[0], 1.0f - smoothStep (0.5f), 1e-4f);
@@ -170,7 +161,7 @@ TEST (ContourTargets, PlosiveClosesThenBurstsAndVoicingReturns)
 
 TEST (ContourTargets, NasalHumsThroughAndGlidesBack)
 {
-    TargetProbe probe { sung (0.0f), sung (1000.0f, 10, 1), sung (2000.0f) }; // "m" before "ee"
+    TargetProbe probe { sungPoint (0.0f), sungPoint (1000.0f, 10, 1), sungPoint (2000.0f) }; // "m" before "ee"
     const auto& during = probe.at (950.0f); // 170 ms approach from 830
     EXPECT_EQ (during.voicingGate[0], 1.0f);
     EXPECT_NEAR (during.target[0].nasal, 1.0f, 1e-5f);
@@ -182,9 +173,9 @@ TEST (ContourTargets, NasalHumsThroughAndGlidesBack)
 
 TEST (ContourTargets, DiphthongIsHalfWayThroughItsGlide)
 {
-    Point next = sung (1000.0f);
+    Point next = sungPoint (1000.0f);
     next.tight = 1.0f; // the move to it takes only its last 30 ms
-    TargetProbe probe { sung (0.0f, 11), next }; // "ay": eh to ee from 80 to 320 ms
+    TargetProbe probe { sungPoint (0.0f, 11), next }; // "ay": eh to ee from 80 to 320 ms
     EXPECT_NEAR (std::exp2 (probe.at (40.0f).target[0].logF2), 1750.0f, 0.5f);
     EXPECT_NEAR (std::exp2 (probe.at (200.0f).target[0].logF2), std::sqrt (1750.0f * 2150.0f), 0.5f);
     EXPECT_NEAR (std::exp2 (probe.at (400.0f).target[0].logF2), 2150.0f, 0.5f);
@@ -194,7 +185,7 @@ TEST (ContourTargets, ZeroLengthTrillHasNoProgressAndNoNaN)
 {
     for (int kind : { 8, 9, 10 })
     {
-        TargetProbe probe { rest (0.0f, kind), sung (0.0f), sung (1000.0f) };
+        TargetProbe probe { rest (0.0f, kind), sungPoint (0.0f), sungPoint (1000.0f) };
         const auto& s = probe.at (0.0f);
         EXPECT_EQ (s.restKind[0], kind);
         EXPECT_EQ (s.restProgress[0], 0.0f);
@@ -205,7 +196,7 @@ TEST (ContourTargets, ZeroLengthTrillHasNoProgressAndNoNaN)
 
 TEST (ContourTargets, NoArticulationMeansNoConsonant)
 {
-    TargetProbe probe { sung (0.0f), sung (1000.0f, 6, 9), sung (2000.0f) };
+    TargetProbe probe { sungPoint (0.0f), sungPoint (1000.0f, 6, 9), sungPoint (2000.0f) };
     probe.e.set (ParamIndex::artic, 0.0f);
     for (float x : { 930.0f, 1005.0f, 1036.0f })
     {
@@ -225,7 +216,7 @@ TEST (ContourTargets, AStruckAgainNoteCountsItsHitsAfresh)
     Contour c;
     c.count = 2;
     c.points[0] = rest (0.0f, 3); // a single click at the start
-    c.points[1] = sung (3000.0f);
+    c.points[1] = sungPoint (3000.0f);
     e->setContour (c);
     e->noteOn (60, 1.0f);
     const auto& s = e->voices[0].singers;
@@ -246,12 +237,12 @@ TEST (ContourTargets, PointValuesFromOutsideAreHeldToTheEditorRanges)
     EngineHarness e;
     Contour c;
     c.count = 2;
-    c.points[0] = sung (0.0f);
+    c.points[0] = sungPoint (0.0f);
     c.points[0].tight = 10.0f;
     c.points[0].leanAmt = -1.0f;
     c.points[0].lvl = 5.0f;
     c.points[0].consLen = 100.0f;
-    c.points[1] = sung (500.0f, 10, 9);
+    c.points[1] = sungPoint (500.0f, 10, 9);
     c.points[1].tight = -3.0f;
     c.points[1].vib = -2.0f;
     c.points[1].bright = 9.0f;

@@ -12,6 +12,7 @@
 
 using namespace Cantrel;
 using Cantrel::Test::EngineHarness;
+using Cantrel::Test::sungPoint;
 
 // The control update, the per-sample source and the contour targets checked against the
 // formulas they are built from. Expected values are recomputed here in double precision from
@@ -23,25 +24,6 @@ constexpr double fs = 48000.0;
 constexpr double pi = 3.141592653589793;
 constexpr double blockMs = 128000.0 / fs;
 constexpr double maxFreq = 0.45 * fs;
-
-Point sung (float t, int snd = 6, int cons = 0)
-{
-    Point p;
-    p.t = t;
-    p.snd = snd;
-    p.cons = cons;
-    p.leanAmt = 0.0f;
-    return p;
-}
-
-void setPoints (EngineHarness& e, std::initializer_list<Point> points)
-{
-    Contour c;
-    c.count = 0;
-    for (const auto& p : points)
-        c.points[c.count++] = p;
-    e->setContour (c);
-}
 
 /** One singer of the "Men" choir (no formant shift), no variety, movement, drift, scoop, vibrato
     or breath, contour time running with real time. */
@@ -111,9 +93,9 @@ TEST (EngineConformance, SingerFiltersAndNormaliserFollowTheirFormulas)
     {
         EngineHarness e;
         plainSinger (e);
-        auto p = sung (0.0f, c.vowel);
+        auto p = sungPoint (0.0f, c.vowel);
         p.lvl = c.lvl;
-        setPoints (e, { p });
+        e.setPoints ({ p });
         e->noteOn (c.note, 1.0f);
         e.render (1); // the first control update
 
@@ -405,10 +387,10 @@ namespace
 void restAtStart (EngineHarness& e, int kind)
 {
     plainSinger (e);
-    auto r = sung (0.0f);
+    auto r = sungPoint (0.0f);
     r.rest = kind;
     r.lvl = 1.0f;
-    setPoints (e, { r, sung (2000.0f) });
+    e.setPoints ({ r, sungPoint (2000.0f) });
 }
 } // namespace
 
@@ -477,7 +459,7 @@ struct TargetProbe
     {
         plainSinger (e);
         e.set (ParamIndex::artic, artic);
-        setPoints (e, points);
+        e.setPoints (points);
         e->noteOn (60, 1.0f);
     }
 
@@ -505,10 +487,10 @@ TEST (EngineConformance, MovementZeroFreezesLeanAndWobbleAndFullMovementSweepsTh
         plainSinger (e);
         e.set (ParamIndex::life, life);
         e.set (ParamIndex::leanRate, 0.5f);
-        auto p = sung (0.0f, 6); // ah ...
+        auto p = sungPoint (0.0f, 6); // ah ...
         p.lean = 10;             // ... leaning fully to ee
         p.leanAmt = 1.0f;
-        setPoints (e, { p });
+        e.setPoints ({ p });
         e->noteOn (57, 1.0f);
         e.render (48000); // past the attack
 
@@ -561,7 +543,7 @@ TEST (EngineConformance, ChosenAlternateReplacesTheSoundAndGlidesWhenItIsADiphth
     };
     for (const auto& c : cases)
     {
-        auto p = sung (0.0f, 6);
+        auto p = sungPoint (0.0f, 6);
         p.lean = c.lean;
         p.leanAmt = 1.0f;
         p.alt[0] = { c.alternate, 1.0f };
@@ -591,7 +573,7 @@ TEST (EngineConformance, ConsonantBeforeAPointIsHeldTo85PercentOfItsSegment)
     };
     for (const auto& c : cases)
     {
-        TargetProbe probe ({ sung (0.0f, 6), sung (c.t1, 10, 1) }, c.artic);
+        TargetProbe probe ({ sungPoint (0.0f, 6), sungPoint (c.t1, 10, 1) }, c.artic);
         EXPECT_NEAR (probe.at (c.x).nasal, c.nasal, 1.0e-4f) << c.t1 << " ms, artic " << c.artic << ", at " << c.x;
     }
 }
@@ -600,7 +582,7 @@ TEST (EngineConformance, VelarBurstTakesItsBandFromTheVowelsSecondFormant)
 {
     // k after ee: no locus F2 and no burst frequency in its row, so the locus is ee's F2 x 1.08
     // (F3 x 1.12 above that) and the burst is centred at 1.15 x the target's F2.
-    TargetProbe probe ({ sung (0.0f, 6), sung (500.0f, 10, 13) });
+    TargetProbe probe ({ sungPoint (0.0f, 6), sungPoint (500.0f, 10, 13) });
     const float r = 5.0f;
     const auto& target = probe.at (500.0f + r);
     const auto& s = probe.singers();
@@ -777,11 +759,11 @@ TEST (EngineConformance, PercussionHitsStartWithTheirBandsAndGains)
         SCOPED_TRACE (c.kind);
         EngineHarness e;
         plainSinger (e);
-        auto r = sung (0.0f);
+        auto r = sungPoint (0.0f);
         r.rest = c.kind;
         r.lvl = 0.6f;
         r.tight = 0.5f;
-        setPoints (e, { r, sung (2000.0f) });
+        e.setPoints ({ r, sungPoint (2000.0f) });
         e->noteOn (57, 1.0f);
         e.render (1);
 
@@ -815,9 +797,9 @@ TEST (EngineConformance, EveryFilterIsDesignedAtOrBelowTheCapOfTheSampleRate)
     EngineHarness e;
     e->prepare (rate);
     plainSinger (e);
-    auto hat = sung (0.0f, 1); // the rest carries the hum "nn" that follows it
+    auto hat = sungPoint (0.0f, 1); // the rest carries the hum "nn" that follows it
     hat.rest = 6;
-    setPoints (e, { hat, sung (2000.0f, 1) });
+    e.setPoints ({ hat, sungPoint (2000.0f, 1) });
     e->noteOn (118, 1.0f);
     e.render (1);
 

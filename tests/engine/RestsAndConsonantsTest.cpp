@@ -9,6 +9,7 @@
 
 using namespace Cantrel;
 using Cantrel::Test::EngineHarness;
+using Cantrel::Test::sungPoint;
 
 // The sound of the contour's rests and consonants and of the note's onset and ending, measured
 // on the output of one plain singer.
@@ -18,18 +19,6 @@ namespace
 constexpr int fs = 48000;
 
 int samples (double ms) { return (int) std::lround (ms * fs / 1000.0); }
-
-Point point (float t, int snd = 6, int cons = 0, int rest = -1, int rep = 0)
-{
-    Point p;
-    p.t = t;
-    p.snd = snd;
-    p.cons = cons;
-    p.rest = rest;
-    p.rep = rep;
-    p.leanAmt = 0.0f;
-    return p;
-}
 
 /** One singer at its note's pitch, in contour time that runs with real time: no scoop, vibrato,
     drift or breath, a quick attack. */
@@ -95,7 +84,7 @@ std::vector<float> envelope (const std::vector<float>& x, int from, int to)
 TEST (RestsAndConsonants, HitsFallOnTheGridAtTheHostTempo)
 {
     EngineHarness e;
-    plainSinger (e, { point (0, 6, 0, 3, 4), point (1000) }); // clicks on 1/16
+    plainSinger (e, { sungPoint (0, 6, 0, 3, 4), sungPoint (1000) }); // clicks on 1/16
     e->tempo = 90.0;                                         // every 166.7 ms
     e->noteOn (60, 1.0f);
     const auto out = e.render (samples (1000));
@@ -124,7 +113,7 @@ TEST (RestsAndConsonants, TrillAndRollModulateAtTheirRates)
     for (const auto& c : { ModulationCase { 8, 0.94 * 22.0 }, ModulationCase { 9, 0.94 * 27.0 } })
     {
         EngineHarness e;
-        plainSinger (e, { point (0, 6, 0, c.kind), point (2000) });
+        plainSinger (e, { sungPoint (0, 6, 0, c.kind), sungPoint (2000) });
         e->noteOn (76, 1.0f); // a pitch far above the rates, so that the envelope is smooth
         const auto out = e.render (samples (1000));
         const auto env = envelope (out, samples (200), samples (1000));
@@ -136,7 +125,7 @@ TEST (RestsAndConsonants, TrillAndRollModulateAtTheirRates)
 TEST (RestsAndConsonants, FryDropsToACreakAndComesBack)
 {
     EngineHarness e;
-    plainSinger (e, { point (0, 6, 0, 10), point (2000) });
+    plainSinger (e, { sungPoint (0, 6, 0, 10), sungPoint (2000) });
     e->noteOn (57, 1.0f);
     const auto& s = e->voices[0].singers;
 
@@ -159,7 +148,7 @@ TEST (RestsAndConsonants, FryDropsToACreakAndComesBack)
 TEST (RestsAndConsonants, PlosiveClosureFallsSilentBeforeItsBurst)
 {
     EngineHarness e;
-    plainSinger (e, { point (0), point (1000, 6, 9), point (2000) }); // "p" at 1000 ms
+    plainSinger (e, { sungPoint (0), sungPoint (1000, 6, 9), sungPoint (2000) }); // "p" at 1000 ms
     e->noteOn (57, 1.0f);
     const auto out = e.render (samples (1200));
     const float vowel = window (out, 700.0, 900.0).rms();
@@ -173,8 +162,8 @@ TEST (RestsAndConsonants, PlosiveClosureFallsSilentBeforeItsBurst)
 TEST (RestsAndConsonants, OnsetFricativeIsNoiseBeforeTheVowel)
 {
     EngineHarness plain, hissed;
-    plainSinger (plain, { point (0) });
-    plainSinger (hissed, { point (0) });
+    plainSinger (plain, { sungPoint (0) });
+    plainSinger (hissed, { sungPoint (0) });
     hissed.set (ParamIndex::onset, 7.0f); // S: 144 to 216 ms of noise around 6400 Hz
     plain->noteOn (57, 1.0f);
     hissed->noteOn (57, 1.0f);
@@ -194,7 +183,7 @@ TEST (RestsAndConsonants, EndingConsonantsHoldTheReleaseAndShapeIt)
 {
     {
         EngineHarness e;
-        plainSinger (e, { point (0) });
+        plainSinger (e, { sungPoint (0) });
         e.set (ParamIndex::coda, 1.0f); // M: the mouth closes on the hum
         e->noteOn (57, 1.0f);
         e.render (samples (500));
@@ -210,7 +199,7 @@ TEST (RestsAndConsonants, EndingConsonantsHoldTheReleaseAndShapeIt)
     }
     {
         EngineHarness e;
-        plainSinger (e, { point (0) });
+        plainSinger (e, { sungPoint (0) });
         e.set (ParamIndex::coda, 3.0f); // S
         e->noteOn (57, 1.0f);
         e.render (samples (500));
@@ -231,8 +220,8 @@ TEST (RestsAndConsonants, LoopedConsonantIsSungOncePerPass)
         Point first, last;
     };
     const Case cases[] = {
-        { "on the first point", point (0, 6, 9), point (500) },
-        { "on the last point", point (100), point (950, 6, 9) },
+        { "on the first point", sungPoint (0, 6, 9), sungPoint (500) },
+        { "on the last point", sungPoint (100), sungPoint (950, 6, 9) },
     };
     for (const auto& c : cases)
     {

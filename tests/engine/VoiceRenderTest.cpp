@@ -31,15 +31,6 @@ Point point (float t, int snd, int cons = 0, int rest = -1, int rep = 0)
     return p;
 }
 
-void setPoints (EngineHarness& e, std::initializer_list<Point> points)
-{
-    Contour c;
-    c.count = 0;
-    for (const auto& p : points)
-        c.points[c.count++] = p;
-    e->setContour (c);
-}
-
 /** A note event at a sample position: note on (velocity above 0) or note off. */
 struct NoteEvent
 {
@@ -66,7 +57,7 @@ const std::vector<Phrase>& phrases()
               e.set (ParamIndex::coda, 1.0f);  // M
               e.set (ParamIndex::release, 60.0f);
               e.set (ParamIndex::dur, 500.0f);
-              setPoints (e, { point (0, 6), point (90, 10, 1), point (170, 6, 0, 1), point (210, 4, 9),
+              e.setPoints ({ point (0, 6), point (90, 10, 1), point (170, 6, 0, 1), point (210, 4, 9),
                               point (280, 11, 7), point (330, 3, 17) });
           },
           { { 0, 57, 0.8f }, { 16000, 57, 0.0f } },
@@ -76,7 +67,7 @@ const std::vector<Phrase>& phrases()
           {
               e->tempo = 140.0;
               e.set (ParamIndex::dur, 500.0f);
-              setPoints (e, { point (0, 6, 0, 3, 4), point (120, 6, 0, 7, 6), point (200, 6, 0, 8),
+              e.setPoints ({ point (0, 6, 0, 3, 4), point (120, 6, 0, 7, 6), point (200, 6, 0, 8),
                               point (280, 6, 0, 10), point (360, 7, 12), point (400, 6, 0, 5, 0) });
           },
           { { 0, 60, 1.0f }, { 400, 64, 0.6f } },
@@ -319,13 +310,13 @@ TEST (VoiceRender, ExtremeInputsStayFinite)
         { "a voice without singers", [] (EngineHarness& e) { e->noteOn (60, 1.0f); e->voices[0].singerCount = 0; } },
         { "a tempo that is not a number", [] (EngineHarness& e)
           {
-              setPoints (e, { point (0, 6, 0, 5, 6), point (3000, 6) });
+              e.setPoints ({ point (0, 6, 0, 5, 6), point (3000, 6) });
               e->tempo = std::numeric_limits<double>::infinity();
               e->noteOn (40, 1.0f);
           } },
         { "an infinite note frequency folded for a hit", [] (EngineHarness& e)
           {
-              setPoints (e, { point (0, 6, 0, 3, 6), point (3000, 6) });
+              e.setPoints ({ point (0, 6, 0, 3, 6), point (3000, 6) });
               e->noteOn (60, 1.0f);
               e->voices[0].f0 = std::numeric_limits<float>::infinity();
           } },

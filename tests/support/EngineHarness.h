@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <new>
 #include <vector>
@@ -40,6 +41,16 @@ struct EngineHarness
     {
         values[(size_t) index] = value;
         engine->setParameters (values);
+    }
+
+    /** Hands the engine a contour of these points. */
+    void setPoints (std::initializer_list<Point> points)
+    {
+        Contour c;
+        c.count = 0;
+        for (const auto& p : points)
+            c.points[c.count++] = p;
+        engine->setContour (c);
     }
 
     /** Renders n samples in chunks of at most chunkSize; returns the left channel followed by the right. */
@@ -83,6 +94,20 @@ inline double oscillatorFrequency (EngineHarness& e, int n, double sampleRate = 
         travelled += step;
     }
     return travelled / n * sampleRate;
+}
+
+/** A contour point at t ms singing sound snd without lean, with an optional consonant, rest kind
+    and repeat grid. */
+inline Point sungPoint (float t, int snd = 6, int cons = 0, int rest = -1, int rep = 0)
+{
+    Point p;
+    p.t = t;
+    p.snd = snd;
+    p.cons = cons;
+    p.rest = rest;
+    p.rep = rep;
+    p.leanAmt = 0.0f;
+    return p;
 }
 
 } // namespace Cantrel::Test
