@@ -16,11 +16,15 @@ namespace Cantrel
 namespace LaneMath
 {
 
+/** W lanes of each element type, as the compiler's vector types. */
 template <int W>
 struct Lanes
 {
     typedef float F __attribute__ ((vector_size (W * sizeof (float))));
     typedef std::int32_t I __attribute__ ((vector_size (W * sizeof (std::int32_t))));
+    typedef std::uint32_t U __attribute__ ((vector_size (W * sizeof (std::uint32_t))));
+    typedef double D __attribute__ ((vector_size (W * sizeof (double))));
+    typedef std::int64_t L __attribute__ ((vector_size (W * sizeof (std::int64_t))));
 };
 
 template <typename V, typename T>
@@ -30,6 +34,9 @@ template <typename V, typename T>
     std::memcpy (&v, p, sizeof v);
     return v;
 }
+
+template <typename V, typename T>
+[[gnu::always_inline]] inline void load (V& v, const T* p) noexcept { std::memcpy (&v, p, sizeof v); }
 
 template <typename V, typename T>
 [[gnu::always_inline]] inline void store (T* p, const V& v) noexcept { std::memcpy (p, &v, sizeof v); }

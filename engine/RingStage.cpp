@@ -1,6 +1,7 @@
 #include "engine/RingStage.h"
 
 #include "engine/CpuFeatures.h"
+#include "engine/LaneMath.h"
 #include "engine/LaneTranspose.h"
 
 #include <algorithm>
@@ -12,25 +13,17 @@ namespace Cantrel
 
 namespace
 {
-template <int W>
-struct RingLanes
-{
-    typedef float F __attribute__ ((vector_size (W * sizeof (float))));
-    typedef std::int32_t I __attribute__ ((vector_size (W * sizeof (std::int32_t))));
-};
-
-template <typename V, typename T>
-[[gnu::always_inline]] inline void load (V& v, const T* p) noexcept { std::memcpy (&v, p, sizeof v); }
-template <typename V, typename T>
-[[gnu::always_inline]] inline void store (T* p, const V& v) noexcept { std::memcpy (p, &v, sizeof v); }
+using LaneMath::Lanes;
+using LaneMath::load;
+using LaneMath::store;
 
 /** Lanes first..first+W-1 of the stage over samples from..to-1, with their coefficients and
     states in registers; adds the lanes of the slots in addMask (bit v for slot first / 2 + v). */
 template <int W>
 struct LaneRun
 {
-    using F = typename RingLanes<W>::F;
-    using I = typename RingLanes<W>::I;
+    using F = typename Lanes<W>::F;
+    using I = typename Lanes<W>::I;
 
     F gainA, a1A, a2A, gainB, a1B, a2B, b0Band, a1Band, a2Band, b0Noise, a1Noise, a2Noise;
     F ringGain, voiceGain, noiseGain, noiseDivisor;
@@ -95,13 +88,11 @@ struct LaneRun
     }
 };
 
-typedef float Four __attribute__ ((vector_size (4 * sizeof (float))));
-
 /** The envelopes of lanes first..first+W-1 from a row of one per voice slot. */
 template <int W, int first>
-[[gnu::always_inline]] inline void envelopes (const float* row, typename RingLanes<W>::F& out) noexcept
+[[gnu::always_inline]] inline void envelopes (const float* row, typename Lanes<W>::F& out) noexcept
 {
-    Four v;
+    Lanes<4>::F v;
     load (v, row);
     if constexpr (W == 8)
         out = __builtin_shufflevector (v, v, 0, 0, 1, 1, 2, 2, 3, 3);

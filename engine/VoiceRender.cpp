@@ -1,6 +1,7 @@
 #include "engine/ChoirEngine.h"
 
 #include "engine/CpuFeatures.h"
+#include "engine/LaneMath.h"
 #include "engine/LaneTranspose.h"
 
 #include <algorithm>
@@ -29,24 +30,11 @@ constexpr double twoPiDouble = 6.283185307179586;
 
 /** A lane group of W singers: their values of one field, as the compiler's vector types. W is 4
     on the x86-64 baseline (SSE2) and 8 where the processor has AVX2. */
-template <int W>
-struct Lanes
-{
-    typedef float F __attribute__ ((vector_size (W * sizeof (float))));
-    typedef std::int32_t I __attribute__ ((vector_size (W * sizeof (std::int32_t))));
-    typedef std::uint32_t U __attribute__ ((vector_size (W * sizeof (std::uint32_t))));
-    typedef double D __attribute__ ((vector_size (W * sizeof (double))));
-};
+using LaneMath::Lanes;
 
 /** PW glottal phases, a register of doubles, with their masks. */
 template <int PW>
-struct PhaseLanes
-{
-    typedef double D __attribute__ ((vector_size (PW * sizeof (double))));
-    typedef std::int64_t L __attribute__ ((vector_size (PW * sizeof (std::int64_t))));
-    typedef std::int32_t I __attribute__ ((vector_size (PW * sizeof (std::int32_t))));
-    typedef float F __attribute__ ((vector_size (PW * sizeof (float))));
-};
+using PhaseLanes = Lanes<PW>;
 
 /** Bit l set where lane l of a mask of two or four doubles' width is set. */
 [[gnu::always_inline]] inline int laneBits (const PhaseLanes<2>::L& mask) noexcept
@@ -62,10 +50,8 @@ struct PhaseLanes
     return laneBits (low) | laneBits (high) << 2;
 }
 
-template <typename V, typename T>
-[[gnu::always_inline]] inline void load (V& v, const T* p) noexcept { std::memcpy (&v, p, sizeof v); }
-template <typename V, typename T>
-[[gnu::always_inline]] inline void store (T* p, const V& v) noexcept { std::memcpy (p, &v, sizeof v); }
+using LaneMath::load;
+using LaneMath::store;
 
 inline std::uint32_t advanceNoise (std::uint32_t state) noexcept { return state * 1664525u + 1013904223u; }
 inline float noiseValue (std::uint32_t state) noexcept { return (float) (std::int32_t) state * (1.0f / 2147483648.0f); }
