@@ -21,6 +21,12 @@ const std::map<juce::String, std::set<juce::String>>& allowedIncludes()
     return allowed;
 }
 
+// The voice snapshot is the one engine type the processor hands to the editor.
+bool isAllowedException (const juce::String& folder, const juce::String& include)
+{
+    return folder == "ui" && include == "engine/VoiceDisplay.h";
+}
+
 TEST (Layering, EachFolderIncludesOnlyTheLayersAboveIt)
 {
     const juce::File root (CANTREL_SOURCE_DIR);
@@ -37,9 +43,10 @@ TEST (Layering, EachFolderIncludesOnlyTheLayersAboveIt)
                 const auto trimmed = line.trim();
                 if (! trimmed.startsWith ("#include \""))
                     continue;
+                const auto path = trimmed.fromFirstOccurrenceOf ("\"", false, false).upToFirstOccurrenceOf ("\"", false, false);
                 const auto target = trimmed.fromFirstOccurrenceOf ("\"", false, false).upToFirstOccurrenceOf ("/", false, false);
                 const bool isOwnFolder = allowedIncludes().count (target) != 0;
-                if (isOwnFolder)
+                if (isOwnFolder && ! isAllowedException (folder, path))
                 {
                     EXPECT_TRUE (allowed.count (target) != 0) << file.getFileName() << " in " << folder << ": " << trimmed;
                 }
