@@ -28,15 +28,19 @@ int CantrelProcessor::latencyForSampleRate (double rate)
     return Limiter::windowForSampleRate (rate);
 }
 
+float CantrelProcessor::paramValue (int index) const
+{
+    if (index < 0 || index >= numParams)
+        return 0.0f;
+    // A host can push a NaN through a parameter's normalised value; the row's default stands in.
+    const float v = paramPointers[(size_t) index]->load (std::memory_order_relaxed);
+    return std::isfinite (v) ? v : paramSpecs()[(size_t) index].defaultValue;
+}
+
 void CantrelProcessor::readParameters()
 {
-    // A host can push a NaN through a parameter's normalised value; the row's default stands in.
-    const auto& specs = paramSpecs();
     for (int i = 0; i < numParams; ++i)
-    {
-        const float v = paramPointers[(size_t) i]->load (std::memory_order_relaxed);
-        paramValues[(size_t) i] = std::isfinite (v) ? v : specs[(size_t) i].defaultValue;
-    }
+        paramValues[(size_t) i] = paramValue (i);
 }
 
 void CantrelProcessor::prepareToPlay (double newSampleRate, int)

@@ -74,6 +74,10 @@ public:
         host that the plug-in's state changed. */
     void syncStateTree();
 
+    /** A parameter's current raw value by table row, read as the block loop reads it: a value a
+        host made non-finite gives the row's default. An index outside the table gives 0. Any thread. */
+    float paramValue (int index) const;
+
     /** Copies the latest voice snapshot; returns whether any voice is active. */
     bool readVoiceDisplay (Cantrel::VoiceDisplay& out);
 

@@ -345,3 +345,24 @@ TEST (Processor, ContourHandOffUnderContentionIsWholeAndAllocationFree)
     p.processBlock (buffer, midi);
     EXPECT_EQ (p.audioContourForTesting(), contours.back());
 }
+
+TEST (Processor, ParamValueReadsWhatTheBlockLoopWouldUse)
+{
+    CantrelProcessor p;
+    auto& parameters = p.getParameters();
+    int poisoned = 0;
+    for (int i = 0; i < numParams; ++i)
+    {
+        const auto& row = paramSpecs()[(size_t) i];
+        p.setParam (i, row.maximum);
+        EXPECT_FLOAT_EQ (p.paramValue (i), row.maximum) << row.id;
+        // A host's non-finite normalised value: the row's default, never a NaN for the editor.
+        parameters[i]->setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN());
+        const bool rawIsFinite = std::isfinite (valueOf (p, i));
+        poisoned += rawIsFinite ? 0 : 1;
+        EXPECT_EQ (p.paramValue (i), rawIsFinite ? valueOf (p, i) : row.defaultValue) << row.id;
+    }
+    EXPECT_GT (poisoned, 40); // the float rows take the NaN as it comes
+    EXPECT_EQ (p.paramValue (-1), 0.0f);
+    EXPECT_EQ (p.paramValue (numParams), 0.0f);
+}
