@@ -10,6 +10,7 @@ packages=(
   libxcursor-dev libxext-dev libxinerama-dev libxrandr-dev libxrender-dev libgl-dev libcurl4-openssl-dev
   googletest libgtest-dev libbenchmark-dev
   liblilv-dev lv2-dev xvfb xauth
+  openbox x11-utils xdotool jalv jackd2
 )
 
 missing=()

@@ -1,0 +1,163 @@
+// The built standalone program, started as a user starts it, on a display of its own: its window
+// shows the editor at its size for the screen, a knob follows a real pointer drag, the resize
+// corner keeps the editor's proportions, and the window closes when asked.
+
+#include "WindowTestSupport.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#ifndef CANTREL_STANDALONE_BINARY
+ #error "CANTREL_STANDALONE_BINARY must name the built standalone program"
+#endif
+
+using namespace CantrelHostTest;
+
+namespace
+{
+// JUCE's standalone window draws its own frame: a 26-pixel title bar with the Options button
+// and, around a resizable editor, a 4-pixel resizing border.
+constexpr int frameBorder = 4;
+constexpr int titleBarHeight = 26;
+
+class StandaloneRun
+{
+public:
+    explicit StandaloneRun (const juce::String& name)
+        : logName (name + ".log"),
+          program ({ CANTREL_STANDALONE_BINARY }, artefactFolder().getChildFile (logName).getFullPathName().toStdString())
+    {
+    }
+
+    /** Waits for the program's window titled "Cantrel"; 0 when none shows within the timeout. */
+    XWindowId waitForWindow()
+    {
+        pollUntil ([this]
+        {
+            for (auto w : x.visibleClientWindowsOf (program.pid()))
+                if (x.title (w) == "Cantrel")
+                    window = w;
+            return window != 0 || ! program.isRunning();
+        }, 20s);
+        return window;
+    }
+
+    XWindowGeometry geometry() const { return x.geometry (window); }
+
+    juce::Rectangle<int> editorArea() const
+    {
+        const auto g = geometry();
+        return { frameBorder, frameBorder + titleBarHeight, g.width - 2 * frameBorder,
+                 g.height - 2 * frameBorder - titleBarHeight };
+    }
+
+    EditorShot shot() const { return { toImage (x.capture (window)), editorArea() }; }
+
+    EditorShot shotWhenShown (const juce::String& fileName)
+    {
+        return captureWhenShown ([this] { return shot(); }, fileName, 15s, [] { juce::Thread::sleep (100); });
+    }
+
+    /** The screen point showing a canvas point. */
+    juce::Point<int> onScreen (const EditorShot& s, juce::Point<float> canvasPoint) const
+    {
+        const auto g = geometry();
+        return s.pixelFor (canvasPoint) + juce::Point<int> (g.x, g.y);
+    }
+
+    /** Closes the window as its close button does; the exit status, or nothing while it runs. */
+    std::optional<int> close()
+    {
+        x.requestClose (window);
+        return program.waitForExit (10000ms);
+    }
+
+    std::string log() const { return program.log(); }
+
+private:
+    juce::String logName;
+    XDisplayConnection x;
+    SpawnedProgram program;
+    XWindowId window = 0;
+};
+
+void expectAspectRatioKept (juce::Rectangle<int> editor)
+{
+    const float heightForWidth = (float) editor.getWidth() * canvasHeight / canvasWidth;
+    EXPECT_NEAR ((float) editor.getHeight(), heightForWidth, 1.0f) << editor.toString();
+}
+} // namespace
+
+TEST (StandaloneWindow, ShowsTheEditorSizedForTheScreenAndClosesWhenAsked)
+{
+    ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "run through scripts/with-display.sh";
+    StandaloneRun app ("standalone-opens");
+    ASSERT_NE (app.waitForWindow(), 0u) << "no window titled Cantrel\n" << app.log();
+    movePointerAway();
+
+    const auto expected = expectedEditorSize();
+    pollUntil ([&] { return app.editorArea().getWidth() == expected.x; }, 5s);
+    EXPECT_EQ (app.editorArea().getWidth(), expected.x);
+    EXPECT_EQ (app.editorArea().getHeight(), expected.y);
+
+    const auto shot = app.shotWhenShown ("standalone-editor.png");
+    const auto faults = editorFaults (shot);
+    EXPECT_TRUE (faults.isEmpty()) << faultText (faults);
+
+    const auto status = app.close();
+    ASSERT_TRUE (status.has_value()) << "still running 10 s after its window was asked to close";
+    EXPECT_EQ (*status, 0) << app.log();
+}
+
+TEST (StandaloneWindow, KnobDraggedUpWithThePointerTurnsItsArc)
+{
+    StandaloneRun app ("standalone-knob");
+    ASSERT_NE (app.waitForWindow(), 0u) << app.log();
+    movePointerAway();
+
+    const auto before = app.shotWhenShown ("standalone-knob-before.png");
+    ASSERT_TRUE (editorFaults (before).isEmpty()) << faultText (editorFaults (before));
+    const auto endBefore = knobArcEnd (before, movementKnob);
+    EXPECT_NEAR (endBefore, 0.5f, 0.02f);
+
+    // Up by 60 pixels is 60 / scale canvas units of a 250-unit full sweep: 0.3 at a scale of 0.8.
+    const auto centre = app.onScreen (before, { movementKnob.x + 36.0f, movementKnob.y + 41.5f });
+    const int up = 60;
+    ASSERT_TRUE (dragWithPointer (centre, centre.translated (0, -up))) << "xdotool failed";
+    movePointerAway();
+    const float expectedEnd = endBefore + (float) up / before.scale() / 250.0f;
+
+    EditorShot after;
+    pollUntil ([&] { after = app.shot(); return knobArcEnd (after, movementKnob) > endBefore + 0.1f; }, 5s);
+    saveArtefact (after.image, "standalone-knob-after.png");
+    EXPECT_NEAR (knobArcEnd (after, movementKnob), expectedEnd, 0.03f);
+    const auto faults = knobArcFaults (after, movementKnob, knobArcEnd (after, movementKnob));
+    EXPECT_TRUE (faults.isEmpty()) << faultText (faults);
+}
+
+TEST (StandaloneWindow, ResizeCornerKeepsTheProportionsAndScalesTheWholePanel)
+{
+    StandaloneRun app ("standalone-resize");
+    ASSERT_NE (app.waitForWindow(), 0u) << app.log();
+    movePointerAway();
+
+    const auto before = app.shotWhenShown ("standalone-resize-before.png");
+    ASSERT_TRUE (editorFaults (before).isEmpty()) << faultText (editorFaults (before));
+
+    // The editor's resize corner is its bottom-right 15 pixels; pulled up and left, a little
+    // flatter than the editor, so that the constrainer has to mend the height.
+    const auto corner = app.onScreen (before, { canvasWidth, canvasHeight }).translated (-5, -5);
+    ASSERT_TRUE (dragWithPointer (corner, corner.translated (-300, -190))) << "xdotool failed";
+    movePointerAway();
+
+    const int narrower = before.editor.getWidth() - 250;
+    pollUntil ([&] { return app.editorArea().getWidth() < narrower; }, 5s);
+    juce::Thread::sleep (300);  // the last configure and repaint
+    const auto editor = app.editorArea();
+    EXPECT_LT (editor.getWidth(), narrower) << "the corner drag did not resize the editor";
+    EXPECT_GE (editor.getWidth(), 850);
+    expectAspectRatioKept (editor);
+
+    const auto after = app.shotWhenShown ("standalone-resized.png");
+    const auto faults = editorFaults (after);
+    EXPECT_TRUE (faults.isEmpty()) << "at " << after.editor.toString() << ":\n" << faultText (faults);
+}
