@@ -46,12 +46,15 @@ target_compile_definitions(Cantrel
         "JucePlugin_LV2URI=\"urn:oskvar:cantrel\""
         JUCE_SILENCE_XCODE_15_LINKER_WARNING=1)
 
+include(${CMAKE_CURRENT_LIST_DIR}/CantrelResources.cmake)
+
 target_link_libraries(Cantrel
     PRIVATE
         juce::juce_audio_utils
         juce::juce_audio_processors
         juce::juce_dsp
     PUBLIC
+        CantrelBinaryData
         juce::juce_recommended_config_flags)
 
 # What a test or benchmark links: the library plus the include paths and definitions its sources

@@ -2,6 +2,7 @@
 
 #include "model/FactoryPatches.h"
 #include "plugin/BlockSplitter.h"
+#include "ui/CantrelEditor.h"
 
 #include <cmath>
 
@@ -264,7 +265,7 @@ bool CantrelProcessor::readVoiceDisplay (VoiceDisplay& out)
 
 juce::AudioProcessorEditor* CantrelProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new CantrelEditor (*this);
 }
 
 bool CantrelProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -8,7 +8,7 @@ packages=(
   juce-modules-source
   libasound2-dev libjack-jackd2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxcomposite-dev
   libxcursor-dev libxext-dev libxinerama-dev libxrandr-dev libxrender-dev libgl-dev libcurl4-openssl-dev
-  googletest libgtest-dev libbenchmark-dev
+  googletest libgtest-dev libbenchmark-dev libjpeg-dev
   liblilv-dev lv2-dev xvfb xauth
   openbox x11-utils xdotool jalv jackd2
 )

@@ -21,10 +21,11 @@ const std::map<juce::String, std::set<juce::String>>& allowedIncludes()
     return allowed;
 }
 
-// The voice snapshot is the one engine type the processor hands to the editor.
+// The voice snapshot is the one engine type the processor hands to the editor, and the editor is
+// the one thing of the ui the processor knows: it creates it.
 bool isAllowedException (const juce::String& folder, const juce::String& include)
 {
-    return folder == "ui" && include == "engine/VoiceDisplay.h";
+    return (folder == "ui" && include == "engine/VoiceDisplay.h") || (folder == "plugin" && include == "ui/CantrelEditor.h");
 }
 
 TEST (Layering, EachFolderIncludesOnlyTheLayersAboveIt)
