@@ -410,7 +410,11 @@ juce::Rectangle<int> CantrelEditor::windowSizeFor (std::optional<juce::Rectangle
 
 float CantrelEditor::panelScaleFor (int width, int height)
 {
-    return std::min ((float) width / (float) canvasWidth, (float) height / (float) canvasHeight);
+    // Scaled by the width, as long as the canvas then fits the height to within the pixel that
+    // whole-pixel window sizes round away; a host that ignores the aspect ratio gets the scale
+    // at which nothing is cut off.
+    const float byWidth = (float) width / (float) canvasWidth;
+    return (float) canvasHeight * byWidth <= (float) height + 1.0f ? byWidth : (float) height / (float) canvasHeight;
 }
 
 //==============================================================================

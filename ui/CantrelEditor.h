@@ -58,7 +58,8 @@ public:
         display: 0.9 of the area at most, at 0.5 to 0.8 of the canvas. */
     static juce::Rectangle<int> windowSizeFor (std::optional<juce::Rectangle<int>> userArea);
 
-    /** The scale of the panel in a window of this size: the whole canvas always fits. */
+    /** The scale of the panel in a window of this size, in pixels per canvas unit: the width's,
+        unless the height cannot hold the canvas at it. */
     static float panelScaleFor (int width, int height);
 
     CantrelProcessor& cantrelProcessor;

@@ -37,6 +37,56 @@ Footprint footprintOf (int sourceSize, int outputSize)
     }
     return f;
 }
+
+/** One source row averaged across into a line of output pixels. */
+template <int channels>
+void averageAcross (const juce::uint8* row, const Footprint& across, float* line, int width)
+{
+    const float* weight = across.weights.data();
+    for (int x = 0; x < width; ++x, line += channels)
+    {
+        float acc[channels] {};
+        const juce::uint8* p = row + (size_t) across.first[(size_t) x] * channels;
+        for (int s = across.count[(size_t) x]; --s >= 0; p += channels)
+        {
+            const float w = *weight++;
+            for (int c = 0; c < channels; ++c)
+                acc[c] += w * (float) p[c];
+        }
+        for (int c = 0; c < channels; ++c)
+            line[c] = acc[c];
+    }
+}
+
+template <int channels>
+void averageInto (const juce::Image::BitmapData& in, juce::Image::BitmapData& out, const Footprint& across, const Footprint& down)
+{
+    const size_t values = (size_t) out.width * channels;
+    std::vector<float> line (values), sum (values);
+    int lineRow = -1; // neighbouring output rows share a source row: it is averaged across once
+    const float* weight = down.weights.data();
+
+    for (int y = 0; y < out.height; ++y)
+    {
+        std::fill (sum.begin(), sum.end(), 0.0f);
+        for (int r = 0; r < down.count[(size_t) y]; ++r)
+        {
+            const int row = down.first[(size_t) y] + r;
+            if (row != lineRow)
+            {
+                averageAcross<channels> (in.getLinePointer (row), across, line.data(), out.width);
+                lineRow = row;
+            }
+            const float w = *weight++;
+            for (size_t i = 0; i < values; ++i)
+                sum[i] += w * line[i];
+        }
+
+        juce::uint8* dst = out.getLinePointer (y);
+        for (size_t i = 0; i < values; ++i)
+            dst[i] = (juce::uint8) std::clamp ((int) (sum[i] + 0.5f), 0, 255);
+    }
+}
 } // namespace
 
 int ScaledBackground::upperSourceRows (const juce::Image& picture)
@@ -55,40 +105,15 @@ juce::Image ScaledBackground::averagedCopy (const juce::Image& source, juce::Rec
     const juce::Image::BitmapData in (shared, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
                                       juce::Image::BitmapData::readOnly);
     juce::Image::BitmapData out (result, juce::Image::BitmapData::writeOnly);
-    const int channels = in.pixelStride; // same format, same layout: every byte is averaged alike
     const auto across = footprintOf (area.getWidth(), result.getWidth());
     const auto down = footprintOf (area.getHeight(), result.getHeight());
 
-    std::vector<float> line ((size_t) (result.getWidth() * channels)), sum (line.size());
-    size_t downWeight = 0;
-    for (int y = 0; y < result.getHeight(); ++y)
+    switch (in.pixelStride) // same format in and out, so every byte is averaged alike
     {
-        std::fill (sum.begin(), sum.end(), 0.0f);
-        for (int r = 0; r < down.count[(size_t) y]; ++r)
-        {
-            const float wy = down.weights[downWeight++];
-            const juce::uint8* src = in.getLinePointer (down.first[(size_t) y] + r);
-            size_t acrossWeight = 0;
-            for (int x = 0; x < result.getWidth(); ++x)
-            {
-                float* acc = line.data() + x * channels;
-                std::fill (acc, acc + channels, 0.0f);
-                const juce::uint8* p = src + (size_t) across.first[(size_t) x] * (size_t) channels;
-                for (int s = 0; s < across.count[(size_t) x]; ++s, p += channels)
-                {
-                    const float wx = across.weights[acrossWeight++];
-                    for (int c = 0; c < channels; ++c)
-                        acc[c] += wx * (float) p[c];
-                }
-            }
-            for (size_t i = 0; i < sum.size(); ++i)
-                sum[i] += wy * line[i];
-        }
-
-        juce::uint8* dst = out.getLinePointer (y);
-        for (int x = 0; x < result.getWidth(); ++x)
-            for (int c = 0; c < channels; ++c)
-                dst[x * out.pixelStride + c] = (juce::uint8) std::clamp ((int) std::lround (sum[(size_t) (x * channels + c)]), 0, 255);
+        case 1: averageInto<1> (in, out, across, down); break;
+        case 3: averageInto<3> (in, out, across, down); break;
+        case 4: averageInto<4> (in, out, across, down); break;
+        default: jassertfalse; break;
     }
     return result;
 }
