@@ -242,6 +242,7 @@ TEST_F (PitchLaneReadoutPaintTest, BoxesTheReadoutBesideThePointerInsideThePlot)
         { 300, 80, 600, false, 54, mint },
         { 1150, 80, 600, true, 54, mint },
         { 300, 20, 600, false, 28, mint },
+        { 300, 30, 600, false, 38, mint },  // above, its top would be 4 px: inside the margin
         { 1150, 20, -650, true, 28, apricot },
         { 300, 80, 340, false, 54, apricot },
         { 300, 80, 310, false, 54, mint },
