@@ -290,13 +290,17 @@ int countNear (const juce::Image& image, juce::Colour colour)
 
 TEST (RotaryKnob, NoAmberAtMinimumNoTrackAtMaximum)
 {
-    // At the ends of the sweep a zero-length arc would still leave a round cap.
-    const auto atMinimum = paintKnob (72, 55, 0.0f);
-    const auto atMaximum = paintKnob (72, 55, 1.0f);
-    EXPECT_EQ (countNear (atMinimum, amber), 0);
-    EXPECT_GT (countNear (atMinimum, cream), 100);
-    EXPECT_EQ (countNear (atMaximum, cream), 0);
-    EXPECT_GT (countNear (atMaximum, amber), 100);
+    // Near the ends of the sweep an arc of under a thousandth of a radian would still leave its
+    // round caps as a dot. 0.0002 of the 1.5 pi sweep is 0.00094 radians.
+    for (const float nearEnd : { 0.0f, 0.0002f })
+    {
+        const auto atMinimum = paintKnob (72, 55, nearEnd);
+        const auto atMaximum = paintKnob (72, 55, 1.0f - nearEnd);
+        EXPECT_EQ (countNear (atMinimum, amber), 0) << nearEnd;
+        EXPECT_GT (countNear (atMinimum, cream), 100) << nearEnd;
+        EXPECT_EQ (countNear (atMaximum, cream), 0) << nearEnd;
+        EXPECT_GT (countNear (atMaximum, amber), 100) << nearEnd;
+    }
 }
 
 TEST (RotaryKnob, LayersAtDesignSize)
@@ -328,6 +332,19 @@ TEST (RotaryKnob, PointerFollowsThePosition)
     const auto image = paintKnob (410, 410, 0.0f);
     EXPECT_LE (colourDistance (pixelAtAngle (image, 205.0f, 205.0f, 100.0f, knobStart), juce::Colour (0xffe8e2bc)), solidTolerance);
     EXPECT_GT (colourDistance (pixelAt (image, 205, 105), juce::Colour (0xffe8e2bc)), 60);
+}
+
+TEST (RotaryKnob, PointerShadowIsOffsetInPixels)
+{
+    // Straight up at s = 1 the pointer covers x 201..209 and its shadow 201.8..209.8: column 209
+    // is 0.8 shadow over the cap, column 210 cap alone. The cap's gradient runs along the diagonal.
+    const auto image = paintKnob (410, 410, 0.5f);
+    const auto capAt = [] (float x, float y) {
+        const float t = 0.5f + ((x - 205.0f) + (y - 205.0f)) / 2.0f / (2.0f * 111.0f);
+        return juce::Colour (0xff3c300a).interpolatedWith (juce::Colour (0xff5f4f19), t / 0.5f);
+    };
+    EXPECT_LE (colourDistance (pixelAt (image, 210, 105), capAt (210.5f, 105.5f)), 3);
+    EXPECT_LE (colourDistance (pixelAt (image, 209, 105), capAt (209.5f, 105.5f).overlaidWith (black.withAlpha (0.24f))), 3);
 }
 
 TEST (RotaryKnob, ShadowShowsBelowTheRim)
