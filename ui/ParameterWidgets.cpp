@@ -51,7 +51,7 @@ constexpr float knobStartAngle = juce::MathConstants<float>::pi * 1.25f;
 constexpr float knobEndAngle = juce::MathConstants<float>::pi * 2.75f;
 } // namespace
 
-Knob::Knob (CantrelProcessor& processor, int index)
+Knob::Knob (CantrelProcessor& processor, int index) : defaultValue (rowOf (index).defaultValue)
 {
     const auto& row = rowOf (index);
 
@@ -78,11 +78,21 @@ Knob::Knob (CantrelProcessor& processor, int index)
     slider.valueFromTextFunction = [index] (const juce::String& text) { return (double) parseParamText (index, text); };
     slider.setDoubleClickReturnValue (true, row.defaultValue, juce::ModifierKeys::altModifier);
     slider.updateText();
+    slider.addListener (this);
 }
 
 Knob::~Knob()
 {
     attachment.reset();
+    slider.removeListener (this);
+}
+
+void Knob::sliderValueChanged (juce::Slider*)
+{
+    // A host's NaN arrives through the attachment; show the default the block loop uses in its
+    // place, without writing it back, so the knob can still be dragged.
+    if (! std::isfinite (slider.getValue()))
+        slider.setValue (defaultValue, juce::dontSendNotification);
 }
 
 void Knob::resized()
