@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <map>
+#include <stdexcept>
 #include <thread>
 
 namespace Cantrel::Ui
@@ -223,6 +226,24 @@ TEST_F (KnobTest, ANonFiniteHostValueShowsAsTheDefaultAndStaysDraggable)
     EXPECT_TRUE (std::isfinite (knob.slider.getValue()));
     EXPECT_GT (processor.paramValue (ParamIndex::echoTime), 375.0f);
     EXPECT_NEAR (processor.paramValue (ParamIndex::echoTime), (float) knob.slider.getValue(), 0.01f);
+}
+
+TEST_F (KnobTest, PaintedAtMinimumAndMaximum)
+{
+    // The drawing area is the slider's top 72 x 55, 14 pixels down: centre (36, 41.5), track radius
+    // 25.2. Left of the centre and above it the stroke covers whole pixels.
+    const juce::Colour cream (0xffeae2d1);
+    Knob knob (processor, ParamIndex::echoMix);
+    place (knob, 72, 84);
+    struct Case { float value; juce::Colour arc; };
+    for (const auto& c : { Case { 0.0f, cream }, Case { 1.0f, amber } })
+    {
+        processor.setParam (ParamIndex::echoMix, c.value);
+        const auto image = Cantrel::Test::paintToImage (knob);
+        EXPECT_LE (colourDistance (pixelAt (image, 10, 41), c.arc), 2) << c.value;
+        EXPECT_LE (colourDistance (pixelAt (image, 36, 16), c.arc), 2) << c.value;
+        EXPECT_LE (colourDistance (pixelAt (image, 61, 41), c.arc), 2) << c.value;
+    }
 }
 
 // Counts a parameter's gesture starts and ends, as a host sees them.
