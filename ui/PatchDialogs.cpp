@@ -10,14 +10,23 @@ namespace
 const juce::String patchExtension (".cantrel");
 const juce::String patchFilter ("*.cantrel");
 
+std::unique_ptr<juce::AlertWindow> makeAlert (const juce::String& title, const juce::String& text,
+                                              juce::MessageBoxIconType icon)
+{
+    auto box = std::make_unique<juce::AlertWindow> (title, text, icon);
+    box->setEscapeKeyCancels (true);
+    return box;
+}
 } // namespace
 
 juce::File proposedPatchFile (const juce::String& patchName, const juce::File& folder)
 {
-    auto name = patchName.trim();
+    // A name of nothing but characters a file name cannot hold would leave only the extension:
+    // a nameless, hidden file.
+    auto name = juce::File::createLegalFileName (patchName.trim()).trim();
     if (name.isEmpty())
         name = "My patch";
-    return folder.getChildFile (juce::File::createLegalFileName (name) + patchExtension);
+    return folder.getChildFile (name + patchExtension);
 }
 
 juce::File withPatchExtension (const juce::File& chosen)
@@ -34,18 +43,46 @@ std::unique_ptr<juce::FileChooser> PatchDialogs::launchAsync (const Request& req
     return chooser;
 }
 
-void PatchDialogs::warnAsync (const juce::String& title, const juce::String& message)
+std::unique_ptr<juce::Component> PatchDialogs::warnAsync (const juce::String& title, const juce::String& text)
 {
-    // With modal loops allowed, a box without a callback would run modally: always give one.
-    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message, {}, nullptr,
-                                            juce::ModalCallbackFunction::create ([] (int) {}));
+    auto box = makeAlert (title, text, juce::MessageBoxIconType::WarningIcon);
+    box->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
+    // The box belongs to the dialogs; the callback only takes it off the screen. JUCE also calls
+    // it when the box is deleted while it shows, hence the safe pointer.
+    juce::Component::SafePointer<juce::Component> shown (box.get());
+    box->enterModalState (true, juce::ModalCallbackFunction::create ([shown] (int) {
+                              if (shown != nullptr)
+                                  shown->setVisible (false);
+                          }),
+                          false);
+    return box;
+}
+
+std::unique_ptr<juce::Component> PatchDialogs::askAsync (const juce::String& title, const juce::String& text,
+                                                         std::function<void (bool ok)> answered)
+{
+    auto box = makeAlert (title, text, juce::MessageBoxIconType::QuestionIcon);
+    box->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
+    box->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    juce::Component::SafePointer<juce::Component> shown (box.get());
+    box->enterModalState (true, juce::ModalCallbackFunction::create ([shown, answered = std::move (answered)] (int result) {
+                              // A box deleted while it shows answers Cancel.
+                              if (shown == nullptr)
+                                  return;
+                              shown->setVisible (false);
+                              answered (result == 1);
+                          }),
+                          false);
+    return box;
 }
 
 PatchDialogs::PatchDialogs (juce::Component& ownerToUse, CantrelProcessor& processorToUse, std::function<void()> onChange)
-    : launch (&PatchDialogs::launchAsync), warn (&PatchDialogs::warnAsync), owner (ownerToUse), processor (processorToUse), afterChange (std::move (onChange))
+    : launch (&PatchDialogs::launchAsync), warn (&PatchDialogs::warnAsync), ask (&PatchDialogs::askAsync),
+      owner (ownerToUse), processor (processorToUse), afterChange (std::move (onChange))
 {
 }
 
+// Closing the editor closes what it still shows; the boxes' callbacks then never run.
 PatchDialogs::~PatchDialogs() = default;
 
 void PatchDialogs::savePatch()
@@ -82,12 +119,29 @@ void PatchDialogs::finishSave (const juce::File& chosen)
         return;
 
     const auto file = withPatchExtension (chosen);
+    if (file == chosen || ! file.exists())
+    {
+        writePatch (file);
+        return;
+    }
+
+    // The chooser asked about the name the user typed, not about the one the extension made.
+    const int dialog = ++dialogsOpened;
+    juce::Component::SafePointer<juce::Component> alive (&owner);
+    message = ask ("Save patch", file.getFileName() + " already exists. Replace it?", [this, alive, dialog, file] (bool ok) {
+        if (ok && alive != nullptr && dialog == dialogsOpened)
+            writePatch (file);
+    });
+}
+
+void PatchDialogs::writePatch (const juce::File& file)
+{
     auto patch = processor.capturePatch();
     patch.name = file.getFileNameWithoutExtension();
 
     if (! writePatchFile (patch, file))
     {
-        warn ("Save patch", "Couldn't write " + file.getFullPathName() + ".");
+        showWarning ("Save patch", "Couldn't write " + file.getFullPathName() + ".");
         return;
     }
     processor.setPatchName (patch.name);
@@ -103,13 +157,18 @@ void PatchDialogs::finishLoad (const juce::File& chosen)
     const auto patch = readPatchFile (chosen);
     if (! patch)
     {
-        warn ("Load patch", chosen.getFileName() + " isn't a Cantrel patch.");
+        showWarning ("Load patch", chosen.getFileName() + " isn't a Cantrel patch.");
         return;
     }
     processor.applyPatch (*patch);
     ++processor.voiceResetCount;
     if (afterChange)
         afterChange();
+}
+
+void PatchDialogs::showWarning (const juce::String& title, const juce::String& text)
+{
+    message = warn (title, text);
 }
 
 } // namespace Cantrel::Ui

@@ -23,6 +23,8 @@ TEST (PatchDialogs, ProposedFileNames)
         { "  \t ", "My patch.cantrel" },
         { "  Choir  ", "Choir.cantrel" },
         { "a/b\\c:d", "abcd.cantrel" },
+        { "???", "My patch.cantrel" }, // nothing legal left: not a nameless hidden file
+        { "\"*\"", "My patch.cantrel" },
     };
     for (const auto& [name, file] : cases)
         EXPECT_EQ (proposedPatchFile (name, folder), folder.getChildFile (file)) << name;
@@ -62,7 +64,15 @@ protected:
             launches.push_back ({ request.title, request.initial, request.filter, request.flags, std::move (done) });
             return std::unique_ptr<juce::FileChooser>();
         };
-        dialogs->warn = [this] (const juce::String& title, const juce::String& message) { warnings.add (title + " | " + message); };
+        dialogs->warn = [this] (const juce::String& title, const juce::String& message) {
+            warnings.add (title + " | " + message);
+            return std::make_unique<juce::Component>();
+        };
+        dialogs->ask = [this] (const juce::String& title, const juce::String& message, std::function<void (bool)> answered) {
+            questions.add (title + " | " + message);
+            answer = std::move (answered);
+            return std::make_unique<juce::Component>();
+        };
     }
 
     /** Finishes a dialog (the last one by default) as if the user had chosen a file; an empty
@@ -81,6 +91,8 @@ protected:
     std::unique_ptr<PatchDialogs> dialogs = std::make_unique<PatchDialogs> (owner, processor, [this] { ++changes; });
     std::vector<Launch> launches;
     juce::StringArray warnings;
+    juce::StringArray questions;
+    std::function<void (bool)> answer;
 };
 
 constexpr int saveFlags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
@@ -127,6 +139,52 @@ TEST_F (PatchDialogsFlow, SaveKeepsAPatchExtensionInAnyCaseAndProposesMyPatchFor
     choose (home.path().getChildFile ("Take.CANTREL"));
     EXPECT_TRUE (home.path().getChildFile ("Take.CANTREL").existsAsFile());
     EXPECT_EQ (processor.getPatchName(), "Take");
+}
+
+TEST_F (PatchDialogsFlow, AnExtensionThatLeadsToAnotherExistingFileAsksBeforeReplacingIt)
+{
+    const auto existing = home.path().getChildFile ("take.cantrel");
+    ASSERT_TRUE (existing.replaceWithText ("keep me"));
+    processor.setPatchName ("Before");
+
+    dialogs->savePatch();
+    choose (home.path().getChildFile ("take.txt"));
+    EXPECT_EQ (questions, juce::StringArray ("Save patch | take.cantrel already exists. Replace it?"));
+    ASSERT_TRUE (answer != nullptr);
+    answer (false);
+    EXPECT_EQ (existing.loadFileAsString(), "keep me");
+    EXPECT_EQ (processor.getPatchName(), "Before");
+
+    dialogs->savePatch();
+    choose (home.path().getChildFile ("take.txt"));
+    answer (true);
+    EXPECT_TRUE (readPatchFile (existing).has_value());
+    EXPECT_EQ (processor.getPatchName(), "take");
+    EXPECT_EQ (changes, 1);
+
+    // The chooser itself asked about a name the user typed with the extension: no second question.
+    questions.clear();
+    dialogs->savePatch();
+    choose (existing);
+    EXPECT_TRUE (questions.isEmpty());
+    EXPECT_EQ (changes, 2);
+}
+
+TEST_F (PatchDialogsFlow, AQuestionAnsweredAfterItsEditorClosedWritesNothing)
+{
+    const auto existing = home.path().getChildFile ("take.cantrel");
+    ASSERT_TRUE (existing.replaceWithText ("keep me"));
+
+    auto editor = std::make_unique<juce::Component>();
+    PatchDialogs guarded (*editor, processor, [this] { ++changes; });
+    guarded.launch = dialogs->launch;
+    guarded.ask = dialogs->ask;
+    guarded.savePatch();
+    choose (home.path().getChildFile ("take.txt"));
+    editor.reset();
+    answer (true);
+    EXPECT_EQ (existing.loadFileAsString(), "keep me");
+    EXPECT_EQ (changes, 0);
 }
 
 TEST_F (PatchDialogsFlow, AFailedSaveWarnsAndKeepsTheName)
