@@ -78,12 +78,10 @@ TEST (Lv2Window, JalvShowsTheUiSizedForTheScreenAndClosesCleanly)
     ASSERT_NE (ui, 0u) << "no plug-in window inside a jalv window\n" << jalv.log();
     movePointerAway();
 
-    const auto expected = expectedEditorSize();
-    pollUntil ([&] { return x.geometry (ui).width == expected.x; }, 5s);
+    pollUntil ([&] { return hasEditorSize (x.geometry (ui).width, x.geometry (ui).height); }, 5s);
     const auto hostGeometry = x.geometry (host);
     const auto uiGeometry = x.geometry (ui);
-    EXPECT_EQ (uiGeometry.width, expected.x);
-    EXPECT_EQ (uiGeometry.height, expected.y);
+    EXPECT_TRUE (hasEditorSize (uiGeometry.width, uiGeometry.height));
 
     const auto shot = captureWhenShown ([&]
     {

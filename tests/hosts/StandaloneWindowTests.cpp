@@ -6,6 +6,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cmath>
+
 #ifndef CANTREL_STANDALONE_BINARY
  #error "CANTREL_STANDALONE_BINARY must name the built standalone program"
 #endif
@@ -94,10 +96,8 @@ TEST (StandaloneWindow, ShowsTheEditorSizedForTheScreenAndClosesWhenAsked)
     ASSERT_NE (app.waitForWindow(), 0u) << "no window titled Cantrel\n" << app.log();
     movePointerAway();
 
-    const auto expected = expectedEditorSize();
-    pollUntil ([&] { return app.editorArea().getWidth() == expected.x; }, 5s);
-    EXPECT_EQ (app.editorArea().getWidth(), expected.x);
-    EXPECT_EQ (app.editorArea().getHeight(), expected.y);
+    pollUntil ([&] { return hasEditorSize (app.editorArea().getWidth(), app.editorArea().getHeight()); }, 5s);
+    EXPECT_TRUE (hasEditorSize (app.editorArea().getWidth(), app.editorArea().getHeight()));
 
     const auto shot = app.shotWhenShown ("standalone-editor.png");
     const auto faults = editorFaults (shot);
@@ -126,8 +126,9 @@ TEST (StandaloneWindow, KnobDraggedUpWithThePointerTurnsItsArc)
     movePointerAway();
     const float expectedEnd = endBefore + (float) up / before.scale() / 250.0f;
 
+    // The drag's last position decides the value; a busy machine may show the steps before it.
     EditorShot after;
-    pollUntil ([&] { after = app.shot(); return knobArcEnd (after, movementKnob) > endBefore + 0.1f; }, 5s);
+    pollUntil ([&] { after = app.shot(); return std::abs (knobArcEnd (after, movementKnob) - expectedEnd) <= 0.03f; }, 5s);
     saveArtefact (after.image, "standalone-knob-after.png");
     EXPECT_NEAR (knobArcEnd (after, movementKnob), expectedEnd, 0.03f);
     const auto faults = knobArcFaults (after, movementKnob, knobArcEnd (after, movementKnob));
@@ -149,10 +150,17 @@ TEST (StandaloneWindow, ResizeCornerKeepsTheProportionsAndScalesTheWholePanel)
     ASSERT_TRUE (dragWithPointer (corner, corner.translated (-300, -190))) << "xdotool failed";
     movePointerAway();
 
+    // Settled once the size has stayed the same for a while: the drag's steps come one by one.
     const int narrower = before.editor.getWidth() - 250;
-    pollUntil ([&] { return app.editorArea().getWidth() < narrower; }, 5s);
-    juce::Thread::sleep (300);  // the last configure and repaint
-    const auto editor = app.editorArea();
+    auto editor = app.editorArea();
+    pollUntil ([&]
+    {
+        juce::Thread::sleep (200);
+        const auto now = app.editorArea();
+        const bool settled = now == editor && now.getWidth() < narrower;
+        editor = now;
+        return settled;
+    }, 5s);
     EXPECT_LT (editor.getWidth(), narrower) << "the corner drag did not resize the editor";
     EXPECT_GE (editor.getWidth(), 850);
     expectAspectRatioKept (editor);

@@ -44,19 +44,18 @@ TEST (Vst3Window, EditorOpensInAHostWindowSizedForTheScreenAndShowsThePanel)
         XDisplayConnection x;
         movePointerAway();
 
-        const auto expected = expectedEditorSize();
         const auto deadline = juce::Time::getMillisecondCounter() + 5000;
-        while (editor->getWidth() != expected.x && juce::Time::getMillisecondCounter() < deadline)
+        while (! hasEditorSize (editor->getWidth(), editor->getHeight()) && juce::Time::getMillisecondCounter() < deadline)
             pump();
-        EXPECT_EQ (editor->getWidth(), expected.x);
-        EXPECT_EQ (editor->getHeight(), expected.y);
+        EXPECT_TRUE (hasEditorSize (editor->getWidth(), editor->getHeight()));
 
         const auto shot = captureWhenShown ([&]
         {
             const auto pixels = x.capture (window.nativeWindow());
             return EditorShot { toImage (pixels), editor->getBounds() };
         }, "vst3-editor.png", 15000ms, pump);
-        EXPECT_EQ (shot.image.getWidth(), expected.x) << "the host window is the editor's size";
+        EXPECT_EQ (shot.image.getWidth(), editor->getWidth()) << "the host window is the editor's size";
+        EXPECT_EQ (shot.image.getHeight(), editor->getHeight()) << "the host window is the editor's size";
         const auto faults = editorFaults (shot);
         EXPECT_TRUE (faults.isEmpty()) << faultText (faults);
     }

@@ -19,6 +19,15 @@ juce::Point<int> expectedEditorSize()
     return editorSizeFor (display->userArea);
 }
 
+::testing::AssertionResult hasEditorSize (int width, int height)
+{
+    const auto wanted = expectedEditorSize();
+    if (std::abs (width - wanted.x) <= 1 && std::abs (height - wanted.y) <= 1)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the editor is " << width << " x " << height << ", wanted "
+                                         << wanted.x << " x " << wanted.y << " (within a pixel)";
+}
+
 bool xdotool (const juce::StringArray& arguments)
 {
     juce::ChildProcess process;

@@ -20,6 +20,12 @@ using namespace std::chrono_literals;
 /** The editor's size on this display's main screen. */
 juce::Point<int> expectedEditorSize();
 
+/** Whether a window's editor area has the editor's size for the screen. 1360 × 844 (0.8 of the
+    canvas, truncated) is not exactly of the fixed 1700 : 1056 ratio (844.8), so a host that sets
+    the size through the editor's constrainer gets one side rounded by a pixel (1360 × 845 in the
+    standalone and jalv, 1359 × 844 in JUCE's VST3 hosting): one pixel is allowed, no more. */
+::testing::AssertionResult hasEditorSize (int width, int height);
+
 /** Runs xdotool with these arguments and waits for it; true when it succeeded. */
 bool xdotool (const juce::StringArray& arguments);
 
