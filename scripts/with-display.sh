@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Runs a command on an X display of its own: a fresh Xvfb (1920 x 1200, on the first free display
-# number) with the openbox window manager, a fresh home folder (so the standalone's settings
+# Runs a command on an X display of its own: a fresh Xvfb (1920 x 1200, on a free display number
+# from :100 up) with the openbox window manager, a fresh home folder (so the standalone's settings
 # file starts empty), and everything ended when the command ends, however it ends.
 # Usage: scripts/with-display.sh COMMAND [ARGS...]; the command's exit status is the script's.
 #
@@ -32,17 +32,31 @@ trap finish EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-# Xvfb picks a free display number itself and writes it to the descriptor, once it accepts clients.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 200); do
-    [ -s "$work/display" ] && break
-    kill -0 "$xvfb_pid" 2>/dev/null || { cat "$work/xvfb.log" >&2; echo "Xvfb did not start" >&2; exit 1; }
-    sleep 0.05
+# A display number from 100 up, never :0: a JUCE program without DISPLAY (every headless test)
+# connects to :0 if it can, and would then stop being headless. Xvfb writes the number to the
+# descriptor once it accepts clients, or exits at once when another server holds the number.
+start_xvfb() {
+    local number=$1
+    : >"$work/display"
+    exec 3>"$work/display"
+    Xvfb ":$number" -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    exec 3>&-
+    for _ in $(seq 200); do
+        [ -s "$work/display" ] && return 0
+        kill -0 "$xvfb_pid" 2>/dev/null || { wait "$xvfb_pid" 2>/dev/null || true; xvfb_pid=""; return 1; }
+        sleep 0.05
+    done
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+    xvfb_pid=""
+    return 1
+}
+first=$((100 + $$ % 100))
+for offset in $(seq 0 99); do
+    start_xvfb $((100 + (first - 100 + offset) % 100)) && break
 done
-[ -s "$work/display" ] || { echo "Xvfb gave no display number" >&2; exit 1; }
+[ -s "$work/display" ] || { cat "$work/xvfb.log" >&2; echo "Xvfb did not start on any display from :100 to :199" >&2; exit 1; }
 export DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
 
 mkdir -p "$work/home"
