@@ -19,8 +19,22 @@ work="$(mktemp -d "${TMPDIR:-/tmp}/cantrel-display.XXXXXX")"
 xvfb_pid=""
 wm_pid=""
 
+# Whatever the command left running (a program it started, when it crashed before ending it)
+# carries this run's mark in its environment.
+end_marked_processes() {
+    local entry pid
+    for entry in /proc/[0-9]*; do
+        pid="${entry#/proc/}"
+        [ "$pid" = "$$" ] && continue
+        if { tr '\0' '\n' <"$entry/environ"; } 2>/dev/null | grep -qxF "CANTREL_DISPLAY_RUN=$work"; then
+            kill -KILL "$pid" 2>/dev/null || true
+        fi
+    done
+}
+
 finish() {
     local status=$?
+    end_marked_processes
     [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
     [ -n "$wm_pid" ] && wait "$wm_pid" 2>/dev/null || true
@@ -75,6 +89,7 @@ for _ in $(seq 200); do
 done
 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' || { echo "openbox did not come up" >&2; exit 1; }
 
+export CANTREL_DISPLAY_RUN="$work"
 set +e
 "$@"
 status=$?

@@ -7,6 +7,8 @@
 
 #include <unistd.h>
 
+#include <filesystem>
+
 using namespace CantrelHostTest;
 
 namespace
@@ -30,17 +32,13 @@ public:
     {
     }
 
-    /** Waits until a client can connect; false when the server did not come up. */
+    /** Waits until the server takes clients: its socket is there, which it opens last. Asking
+        with a client (jack_lsp) while it starts is no good: both create JACK's shared metadata
+        database at once, and a database spoilt that way makes every later client on the
+        machine abort in jack_client_open. */
     bool waitUntilReady()
     {
-        return pollUntil ([this]
-        {
-            if (! server.isRunning())
-                return true;
-            SpawnedProgram probe ({ "jack_lsp", "--server", name }, logPath ("lv2-jack-lsp.log"),
-                                  { { "JACK_NO_START_SERVER", "1" } });
-            return probe.waitForExit (5000ms) == 0;
-        }, 15s) && server.isRunning();
+        return pollUntil ([this] { return ! server.isRunning() || hasSocket(); }, 15s) && server.isRunning();
     }
 
     std::map<std::string, std::string> clientEnvironment() const
@@ -51,6 +49,16 @@ public:
     std::string log() const { return server.log(); }
 
 private:
+    bool hasSocket() const
+    {
+        const auto prefix = "jack_" + name + "_";
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator ("/dev/shm", error))
+            if (entry.path().filename().string().rfind (prefix, 0) == 0 && entry.is_socket (error))
+                return true;
+        return false;
+    }
+
     std::string name;
     SpawnedProgram server;
 };
