@@ -42,7 +42,9 @@ public:
     void resized() override;
     void paint (juce::Graphics&) override;
 
-    /** Every 33 ms: reads the processor's parameters, tempo and voices into the displays. */
+    /** Every 33 ms: follows the processor's parameters, tempo, voices and contour (unless the
+        user is dragging in the contour view), and stretches the contour while the Length knob
+        is dragged. */
     void timerCallback() override;
 
     /** Lists the programs in the patch box and shows the current one (or the patch's own name). */
@@ -124,6 +126,11 @@ private:
                       std::function<juce::String (double)> valueText,
                       std::function<void (Cantrel::VibRegion&, float)> apply);
     void addKnob (int parameterIndex, juce::Rectangle<int> bounds);
+
+    // The timer's steps.
+    void dimEchoKnobs();
+    void followLengthDrag();
+    void adoptProcessorContour();
 
     // Commands on programs and the whole sound.
     void selectChosenProgram();
