@@ -18,6 +18,7 @@ namespace
 const juce::Identifier stateType { "Cantrel" };
 const juce::Identifier contourType { "contour" };
 const juce::Identifier patchNameKey { "patchName" };
+const juce::Identifier programKey { "program" };
 const juce::Identifier paramType { "PARAM" }; // as the parameter state stores each parameter
 const juce::Identifier idKey { "id" };
 const juce::Identifier valueKey { "value" };
@@ -57,6 +58,16 @@ std::optional<double> readStoredNumber (const juce::var& stored)
     if (! std::isfinite (value))
         return std::nullopt;
     return value;
+}
+
+/** The program a block names, or nothing when it names none of the list: blocks saved before the
+    number was kept have none, and a damaged one must not choose a program by chance. */
+std::optional<int> storedProgram (const juce::ValueTree& state, int numPrograms)
+{
+    const auto stored = readStoredNumber (state.getProperty (programKey));
+    if (! stored || *stored != std::floor (*stored) || *stored < 0.0 || *stored >= (double) numPrograms)
+        return std::nullopt;
+    return (int) *stored;
 }
 
 /** Gives a restored tree exactly one "PARAM" child per parameter, each with a legal value:
@@ -190,14 +201,17 @@ void CantrelProcessor::getStateInformation (juce::MemoryBlock& destData)
     const auto contourTree = writeContour (getContour());
     juce::ValueTree state;
     juce::String name;
+    int program = 0;
     {
         const juce::ScopedLock lock (stateLock);
         state = parameters.copyState();
         name = patchName;
+        program = currentProgram;
     }
 
     replaceContourChildren (state, contourTree);
     state.setProperty (patchNameKey, name, nullptr);
+    state.setProperty (programKey, program, nullptr);
 
     if (const auto xml = state.createXml())
         copyXmlToBinary (*xml, destData);
@@ -215,14 +229,21 @@ void CantrelProcessor::setStateInformation (const void* data, int sizeInBytes)
     const auto storedContour = state.getChildWithName (contourType);
     const Contour contour = storedContour.isValid() ? readContour (storedContour) : Contour();
 
+    // The block's values are the sound: its program is taken as the current one but not applied
+    // over them, so a host that shows it, or sends its program selection back, keeps the user's
+    // changes.
+    const int program = storedProgram (state, getNumPrograms()).value_or (currentProgram.load());
+
     completeParameters (state);
     replaceContourChildren (state, writeContour (contour));
     state.setProperty (patchNameKey, name, nullptr);
+    state.removeProperty (programKey, nullptr); // kept in currentProgram alone, written into each save
 
     {
         const juce::ScopedLock lock (stateLock);
         parameters.replaceState (state);
         patchName = name;
+        currentProgram = program;
     }
     {
         const juce::SpinLock::ScopedLockType lock (contourLock);

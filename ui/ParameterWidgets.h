@@ -11,7 +11,7 @@ namespace Cantrel::Ui
 {
 
 /** A brass rotary knob with its caption above, bound to one parameter by its table index. */
-class Knob : public juce::Component
+class Knob : public juce::Component, private juce::Slider::Listener
 {
 public:
     Knob (CantrelProcessor& processor, int index);
@@ -22,6 +22,11 @@ public:
     juce::Slider slider;
     juce::Label label;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
+
+private:
+    void sliderValueChanged (juce::Slider*) override;
+
+    float defaultValue;
 };
 
 /** A row of text buttons, one per item of a choice parameter, the current item lit. */

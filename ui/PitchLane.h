@@ -39,6 +39,11 @@ public:
     void paint (juce::Graphics&) override;
     bool keyPressed (const juce::KeyPress&) override;
 
+    /** The pointer readout for a pitch some cents (after the stay and snap rules) from the played
+        note, naming the note reached from MIDI note `note` (-1 for none):
+        "+7 st, up 5th  ·  G4  (+3 ct)". */
+    static juce::String readoutText (float cents, int note);
+
     int tool = 0;                        ///< 0 Draw, 1 Vibrato, 2 Erase
     float range = 1200.0f;               ///< cents at the top and bottom edges
     float stayThreshold = 0.0f;          ///< cents the pen stays on the note, 0 off
@@ -57,6 +62,37 @@ public:
     float hoverCents = 0.0f;
     int lastNote = -1;                   ///< MIDI note of the focus voice, -1 until one sounded
     VibRegion regionAtDown { 0.0f, 0.0f, 30.0f, 5.5f };
+
+private:
+    bool hasPlot() const;
+    float laneLength() const;
+    float scaleRange() const;
+    float readTime (const juce::MouseEvent&) const;
+    float readCents (const juce::MouseEvent&) const;
+    void showReadout (juce::Point<float> at, float cents);
+    void updateCursor (const juce::MouseEvent&);
+
+    void beginRegionGesture (float timeMs, const juce::MouseEvent&);
+    bool regionStillDragged() const;
+    void abandonRegionDrag();
+    void dragRegion (float timeMs, juce::Point<float> at);
+    void finishPaintStroke();
+    void finishRegionClick();
+
+    float curveValueAt (float timeMs) const;
+    void paintScale (juce::Graphics&) const;
+    void paintPointMarks (juce::Graphics&) const;
+    void paintRegions (juce::Graphics&) const;
+    void paintCurve (juce::Graphics&) const;
+    void paintArrows (juce::Graphics&) const;
+    void rememberFocusNote();
+    void paintReadout (juce::Graphics&) const;
+    void paintPlayhead (juce::Graphics&) const;
+    void paintHint (juce::Graphics&) const;
+
+    /** The selected region as the current drag last left it: a drag writes only while the
+        region at the selected index still is this one. */
+    VibRegion draggedRegion;
 };
 
 } // namespace Cantrel::Ui

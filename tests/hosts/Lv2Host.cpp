@@ -31,6 +31,29 @@ std::string nodeString (const LilvNode* node)
 }
 
 [[noreturn]] void fail (const std::string& what) { throw std::runtime_error (what); }
+
+/** Decodes JUCE's own base64 form, in which its LV2 wrapper stores the state block: the byte count,
+    a dot, then six bits a character from the alphabet below, lowest bits first. */
+std::vector<uint8_t> decodeJuceBase64 (const std::string& text)
+{
+    static const std::string alphabet = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+";
+    const auto dot = text.find ('.');
+    if (dot == std::string::npos || dot == 0)
+        return {};
+
+    std::vector<uint8_t> bytes (std::strtoul (text.substr (0, dot).c_str(), nullptr, 10), 0);
+    size_t bit = 0;
+    for (size_t i = dot + 1; i < text.size(); ++i)
+    {
+        const auto value = alphabet.find (text[i]);
+        if (value == std::string::npos)
+            continue;
+        for (int b = 0; b < 6 && bit < bytes.size() * 8; ++b, ++bit)
+            if (((value >> b) & 1u) != 0)
+                bytes[bit / 8] |= (uint8_t) (1u << (bit % 8));
+    }
+    return bytes;
+}
 } // namespace
 
 //==============================================================================
@@ -452,6 +475,28 @@ void Lv2Instance::restoreState (const std::string& serialised)
         fail ("lilv could not read a saved state back");
     lilv_state_restore (state, instance, setPortValueFromState, this, 0, featureList());
     lilv_state_free (state);
+}
+
+std::vector<uint8_t> Lv2Instance::pluginStateBlock()
+{
+    const auto* state = static_cast<const LV2_State_Interface*> (lilv_instance_get_extension_data (instance, LV2_STATE__interface));
+    if (state == nullptr || state->save == nullptr)
+        return {};
+
+    struct Stored
+    {
+        LV2_URID key, stringType;
+        std::string text;
+    } stored { host.urids().map ((std::string (pluginUri) + ":StateString").c_str()), host.urids().map (LV2_ATOM__String), {} };
+
+    const auto store = [] (LV2_State_Handle handle, uint32_t key, const void* value, size_t size, uint32_t type, uint32_t) {
+        auto* s = static_cast<Stored*> (handle);
+        if (key == s->key && type == s->stringType && value != nullptr)
+            s->text.assign (static_cast<const char*> (value), strnlen (static_cast<const char*> (value), size));
+        return LV2_STATE_SUCCESS;
+    };
+    state->save (lilv_instance_get_handle (instance), store, &stored, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, featureList());
+    return decodeJuceBase64 (stored.text);
 }
 
 void Lv2Instance::applyPreset (const Lv2Preset& preset)

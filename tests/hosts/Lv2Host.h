@@ -114,6 +114,9 @@ public:
     std::string saveState();
     /** Restores a state saved with saveState (from any instance). */
     void restoreState (const std::string& serialised);
+    /** The plug-in's own state block, the bytes its processor saves, taken through its state
+        interface as a host's save would; empty when it stores none. */
+    std::vector<uint8_t> pluginStateBlock();
     /** Applies a preset of the bundle, as a host's preset menu does. */
     void applyPreset (const Lv2Preset& preset);
 

@@ -11,6 +11,7 @@
 #include <lv2/midi/midi.h>
 #include <lv2/options/options.h>
 
+#include <map>
 #include <set>
 
 using namespace CantrelHostTest;
@@ -274,6 +275,62 @@ TEST (Lv2State, ARestoredStateSoundsIdentical)
     ASSERT_GT (maxDifference (a, c), 1.0e-3f) << "the chosen settings should be audible";
     // Same code, same state, same input: the engine has no randomness of its own beyond fixed seeds.
     EXPECT_EQ (maxDifference (a, b), 0.0f);
+}
+
+namespace
+{
+/** The "program" attribute of the root element of the plug-in's block, or empty when it has none. */
+std::string storedProgram (const std::vector<uint8_t>& block)
+{
+    // The block is JUCE's: an eight-byte header, then the XML text.
+    const std::string text (block.begin() + (std::ptrdiff_t) std::min<size_t> (8, block.size()), block.end());
+    const auto root = text.find ("<Cantrel ");
+    const auto rootEnd = text.find ('>', root);
+    if (root == std::string::npos || rootEnd == std::string::npos)
+        return {};
+    const std::string startTag = text.substr (root, rootEnd - root);
+    const auto at = startTag.find (" program=\"");
+    if (at == std::string::npos)
+        return {};
+    const auto begin = at + 10;
+    return startTag.substr (begin, startTag.find ('"', begin) - begin);
+}
+} // namespace
+
+TEST (Lv2State, ASessionKeepsTheProgramNumberOfThePresetItStartedFrom)
+{
+    const auto presets = Lv2World::get().presets();
+    if (presets.size() <= 1)
+        GTEST_SKIP() << "the plug-in has no factory programs yet";
+    const auto& last = presets.back();
+    const auto lastNumber = std::to_string (last.program);
+
+    Lv2Instance original (48000.0);
+    original.applyPreset (last);
+    makeDistinctSound (original);
+    std::map<std::string, float> tweaked;
+    for (const char* id : { "volume", "choir", "vibDepth", "release" })
+        tweaked[id] = original.parameter (id);
+    ASSERT_FALSE (original.pluginStateBlock().empty());
+    EXPECT_EQ (storedProgram (original.pluginStateBlock()), lastNumber);
+    const auto saved = original.saveState();
+
+    Lv2Instance reopened (48000.0);
+    reopened.restoreState (saved);
+    reopened.render (512);
+    EXPECT_EQ (storedProgram (reopened.pluginStateBlock()), lastNumber);
+
+    // Restored in place over another preset, as an undo does.
+    original.applyPreset (presets.front());
+    original.render (512);
+    EXPECT_EQ (storedProgram (original.pluginStateBlock()), std::to_string (presets.front().program));
+    original.restoreState (saved);
+    original.render (512);
+    EXPECT_EQ (storedProgram (original.pluginStateBlock()), lastNumber);
+
+    for (auto* restored : { &reopened, &original })
+        for (const auto& [id, value] : tweaked)
+            EXPECT_NEAR (restored->parameter (id), value, 1e-4f) << id << ": the changes over the preset stay";
 }
 
 //==============================================================================

@@ -251,6 +251,127 @@ TEST (Vst3State, ARestoredStateSoundsIdentical)
     EXPECT_EQ (maxDifference (a, b), 0.0f);  // same code, same state, same input
 }
 
+namespace
+{
+constexpr int lastProgram = factoryProgramCount - 1;
+
+/** The plug-in on the last program with the listener's own changes over it, as a project saves it. */
+void chooseLastProgramAndTweakIt (Vst3Plugin& plugin)
+{
+    plugin.setProgram (lastProgram);
+    plugin.render (512);  // the program change reaches the module with the next block
+    pumpMessages();
+    makeDistinctSound (plugin);  // a vibrato depth and release of its own: the program's are 22 and 2000
+}
+
+/** Sets every parameter of the table to a value away from its default, through the host. */
+void moveEveryParameter (Vst3Plugin& plugin)
+{
+    for (const auto& expected : expectedParameters)
+    {
+        auto& p = plugin.parameter (expected.id);
+        p.beginChangeGesture();
+        p.setValueNotifyingHost (p.getDefaultValue() < 0.5f ? 0.75f : 0.25f);
+        p.endChangeGesture();
+    }
+    plugin.render (512);
+    pumpMessages();
+}
+} // namespace
+
+TEST (Vst3State, ASavedSessionRestoresTheProgramAndKeepsTheChangesOverIt)
+{
+    Vst3Plugin original (48000.0);
+    if (original.programNames().size() <= 1)
+        GTEST_SKIP() << "the plug-in has no factory programs yet";
+    chooseLastProgramAndTweakIt (original);
+    const auto saved = original.saveState();
+    const auto tweaked = original.savedParameterValues();
+    ASSERT_FALSE (tweaked.empty());
+
+    Vst3Plugin reopened (48000.0);
+    reopened.restoreState (saved);
+    reopened.render (512);
+    pumpMessages();
+    EXPECT_EQ (reopened.processor().getCurrentProgram(), lastProgram);
+    EXPECT_EQ (reopened.savedParameterValues(), tweaked);
+
+    // A host that restores its own program selection after the state sends the program back.
+    reopened.setProgram (lastProgram);
+    reopened.render (512);
+    pumpMessages();
+    EXPECT_EQ (reopened.processor().getCurrentProgram(), lastProgram);
+    EXPECT_EQ (reopened.savedParameterValues(), tweaked) << "the program's patch came back over the session";
+}
+
+TEST (Vst3State, AnInPlaceRestoreBringsBackTheSavedProgram)
+{
+    Vst3Plugin plugin (48000.0);
+    if (plugin.programNames().size() <= 1)
+        GTEST_SKIP() << "the plug-in has no factory programs yet";
+    chooseLastProgramAndTweakIt (plugin);
+    const auto saved = plugin.saveState();
+    const auto tweaked = plugin.savedParameterValues();
+
+    // Another program after saving, then an undo or A/B compare restores the saved state.
+    plugin.setProgram (0);
+    plugin.render (512);
+    pumpMessages();
+    const auto firstProgram = plugin.savedParameterValues();
+    ASSERT_NE (firstProgram, tweaked);
+
+    plugin.restoreState (saved);
+    plugin.render (512);
+    pumpMessages();
+    EXPECT_EQ (plugin.processor().getCurrentProgram(), lastProgram);
+    EXPECT_EQ (plugin.savedParameterValues(), tweaked);
+
+    // Choosing the other program again applies it: the host knows it is no longer the current one.
+    plugin.setProgram (0);
+    plugin.render (512);
+    pumpMessages();
+    EXPECT_EQ (plugin.processor().getCurrentProgram(), 0);
+    EXPECT_EQ (plugin.savedParameterValues(), firstProgram);
+}
+
+TEST (Vst3State, EveryParameterComesBackAfterARestore)
+{
+    Vst3Plugin plugin (48000.0);
+    moveEveryParameter (plugin);
+    const auto moved = texts (plugin);
+    const auto movedValues = plugin.savedParameterValues();
+    for (size_t i = 0; i < expectedParameters.size(); ++i)
+        ASSERT_NE (moved[i], utf8 (expectedParameters[i].defaultText)) << expectedParameters[i].id << " did not move";
+    const auto saved = plugin.saveState();
+
+    // In place, after a program has changed them (a program keeps only the volume) ...
+    plugin.setProgram (lastProgram);
+    plugin.render (512);
+    pumpMessages();
+    plugin.restoreState (saved);
+    plugin.render (512);
+    pumpMessages();
+
+    // ... and in a fresh instance.
+    Vst3Plugin reopened (48000.0);
+    reopened.restoreState (saved);
+    reopened.render (512);
+    pumpMessages();
+
+    for (auto* restored : { &plugin, &reopened })
+    {
+        const auto values = restored->savedParameterValues();
+        const auto restoredTexts = texts (*restored);
+        for (size_t i = 0; i < expectedParameters.size(); ++i)
+        {
+            const auto* id = expectedParameters[i].id;
+            EXPECT_EQ (restoredTexts[i], moved[i]) << id << ", as the host shows it";
+            ASSERT_EQ (values.count (id), 1u) << id;
+            EXPECT_EQ (values.at (id), movedValues.at (id)) << id << ", as the plug-in holds it";
+        }
+    }
+}
+
 //==============================================================================
 TEST (Vst3Programs, ListTheFactoryPatches)
 {

@@ -56,6 +56,16 @@ Contour customContour()
     return c;
 }
 
+int programNamed (const char* name)
+{
+    const auto& list = factoryPatches();
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].name == name)
+            return (int) i;
+    ADD_FAILURE() << "no program " << name;
+    return 0;
+}
+
 juce::MemoryBlock saveState (CantrelProcessor& p)
 {
     juce::MemoryBlock block;
@@ -203,6 +213,7 @@ TEST (HostState, BlockIsTheParameterTreeWithNameAndOneContour)
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getTagName(), "Cantrel");
     EXPECT_EQ (xml->getStringAttribute ("patchName"), "My take");
+    EXPECT_EQ (xml->getStringAttribute ("program"), "19");
     EXPECT_EQ (xml->getNumChildElements(), numParams + 1);
     int contours = 0;
     for (auto* child : xml->getChildIterator())
@@ -232,7 +243,87 @@ TEST (HostState, RestoredIntoAFreshProcessorSavesTheSameBlock)
     EXPECT_EQ (fresh.getContour().text, "see");
     EXPECT_EQ (fresh.getPatchName(), "My take");
     EXPECT_EQ (fresh.voiceResetCount.load(), 1) << "a restore silences the voices";
-    EXPECT_EQ (fresh.getCurrentProgram(), 0) << "a restore does not choose a program";
+    EXPECT_EQ (fresh.getCurrentProgram(), 19) << "a restore takes the saved program";
+}
+
+TEST (HostState, ARestoreTakesTheSavedProgramButKeepsTheUsersValues)
+{
+    const int snapping = programNamed ("Snapping vowels");
+    CantrelProcessor saved;
+    saved.setCurrentProgram (snapping);
+    saved.setParam (ParamIndex::attack, 500.0f); // the program's own is 120 ms
+    saved.setParam (ParamIndex::singers, 3.0f);
+    saved.setContour (customContour());
+    const auto block = saveState (saved);
+
+    // A project reopened (a fresh processor) and an undo (a processor on another program since).
+    CantrelProcessor reopened, undone;
+    undone.setCurrentProgram (4);
+    for (auto* p : { &reopened, &undone })
+    {
+        const int resets = p->voiceResetCount.load();
+        restoreState (*p, block);
+        EXPECT_EQ (p->getCurrentProgram(), snapping);
+        EXPECT_EQ (p->voiceResetCount.load(), resets + 1) << "the restore's own reset, no second one";
+        for (int i = 0; i < numParams; ++i)
+            EXPECT_EQ (valueOf (*p, i), valueOf (saved, i)) << paramSpecs()[(size_t) i].id;
+        EXPECT_EQ (p->getContour(), customContour());
+        EXPECT_EQ (saveState (*p), block);
+    }
+
+    // Choosing the program afterwards still applies its patch.
+    undone.setCurrentProgram (snapping);
+    EXPECT_NEAR (valueOf (undone, ParamIndex::attack), 120.0f, tolerance (ParamIndex::attack));
+    EXPECT_EQ (undone.getContour(), factoryPatches()[(size_t) snapping].contour);
+}
+
+TEST (HostState, AProgramNumberThatNamesNoProgramKeepsTheCurrentOne)
+{
+    constexpr int current = 7;
+    struct Case
+    {
+        const char* stored; // nullptr: no number, as in blocks saved before it was kept
+        int expected;
+    };
+    const Case cases[] = {
+        { nullptr, current },
+        { "", current },
+        { "fast", current },
+        { "12x", current },
+        { "0x3", current },
+        { "-1", current },
+        { "39", current },   // one past the last
+        { "99999999999999999999", current },
+        { "2.5", current },  // not whole
+        { "nan", current },
+        { "inf", current },
+        { "1e999", current },
+        { "0", 0 },
+        { "38", 38 },
+        { " 12 ", 12 },
+        { "12.0", 12 },      // whole, if oddly written
+    };
+
+    auto xml = xmlOf (tunedState());
+    for (const auto& c : cases)
+    {
+        const std::string label = c.stored == nullptr ? "no number" : "\"" + std::string (c.stored) + "\"";
+        if (c.stored == nullptr)
+            xml->removeAttribute ("program");
+        else
+            xml->setAttribute ("program", c.stored);
+
+        CantrelProcessor p;
+        p.setCurrentProgram (current);
+        const int resets = p.voiceResetCount.load();
+        restoreState (p, blockOf (*xml));
+
+        EXPECT_EQ (p.getCurrentProgram(), c.expected) << label;
+        EXPECT_EQ (p.voiceResetCount.load(), resets + 1) << label;
+        EXPECT_EQ (valueOf (p, ParamIndex::singers), 3.0f) << label << ": the rest of the block is read";
+        EXPECT_EQ (p.getPatchName(), "My take") << label;
+        EXPECT_EQ (xmlOf (saveState (p))->getStringAttribute ("program"), juce::String (c.expected)) << label;
+    }
 }
 
 TEST (HostState, RejectedBlocksChangeNothing)
@@ -295,6 +386,7 @@ TEST (HostState, RejectedBlocksChangeNothing)
     }
     EXPECT_EQ (p.getPatchName(), "Kept");
     EXPECT_EQ (p.getContour(), customContour());
+    EXPECT_EQ (p.getCurrentProgram(), 7);
 }
 
 TEST (HostState, MissingPartsFallBackToDefaults)

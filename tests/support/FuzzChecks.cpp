@@ -335,6 +335,8 @@ std::string checkStateBlock (const std::uint8_t* data, std::size_t size)
 
     if (auto fault = parameterFault (rig.restored); ! fault.empty())
         return fault;
+    if (! inRange (rig.restored.getCurrentProgram(), 0, rig.restored.getNumPrograms() - 1))
+        return describe ("restored program ", rig.restored.getCurrentProgram(), " is not in the list");
     if (auto fault = contourFault (rig.restored.getContour()); ! fault.empty())
         return "restored " + fault;
 
