@@ -583,9 +583,15 @@ void CantrelEditor::applyVariedPatch()
     refreshPatchBox();
 }
 
-void CantrelEditor::loadPatch() {}
+void CantrelEditor::loadPatch()
+{
+    patchDialogs.loadPatch();
+}
 
-void CantrelEditor::savePatch() {}
+void CantrelEditor::savePatch()
+{
+    patchDialogs.savePatch();
+}
 
 //==============================================================================
 void CantrelEditor::handContourToProcessor()

@@ -5,6 +5,7 @@
 #include "ui/EditorPanel.h"
 #include "ui/Inspector.h"
 #include "ui/LookAndFeel.h"
+#include "ui/PatchDialogs.h"
 #include "ui/Palette.h"
 #include "ui/ParameterWidgets.h"
 #include "ui/PitchLane.h"
@@ -77,7 +78,7 @@ public:
     juce::TextButton prevButton { "<" }, nextButton { ">" }, allOffButton { "All off" };
     juce::ComboBox styleBox;
     juce::TextButton randomButton { "Random" }, varyButton { "Vary" }, loadButton { "Load" }, saveButton { "Save" };
-    std::unique_ptr<juce::FileChooser> fileChooser;
+    Cantrel::Ui::PatchDialogs patchDialogs { *this, cantrelProcessor, [this] { refreshPatchBox(); } }; ///< holds the open patch dialog
     juce::Random random;
     juce::Slider volumeSlider;
     juce::Label volumeLabel;

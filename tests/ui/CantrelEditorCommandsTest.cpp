@@ -1,9 +1,12 @@
 // What the editor's buttons, boxes and callbacks do, and how its timer follows the processor.
 
 #include "support/CantrelEditorFixture.h"
+#include "support/ScopedTempHome.h"
 #include "support/UiTestSupport.h"
 
+#include "model/FactoryPatches.h"
 #include "model/ParamTable.h"
+#include "model/PatchFile.h"
 #include "model/SyllableParser.h"
 #include "ui/UiHelpers.h"
 
@@ -314,6 +317,32 @@ TEST_F (CantrelEditorCommands, RandomAndVaryMakeANewSoundAndSilenceTheOldOne)
     EXPECT_EQ (processor.voiceResetCount.load(), before + 2);
     EXPECT_EQ (processor.getPatchName(), randomName + " (varied)");
     EXPECT_EQ (editor.patchBox.getText(), processor.getPatchName());
+}
+
+TEST_F (CantrelEditorCommands, LoadAndSaveOpenTheirDialogsAndALoadedPatchShowsInTheBox)
+{
+    const ScopedTempHome home;
+    juce::StringArray titles;
+    std::function<void (const juce::File&)> finish;
+    editor.patchDialogs.launch = [&] (const Ui::PatchDialogs::Request& request, std::function<void (const juce::File&)> done) {
+        titles.add (request.title);
+        finish = std::move (done);
+        return std::unique_ptr<juce::FileChooser>();
+    };
+
+    click (editor.saveButton);
+    click (editor.loadButton);
+    EXPECT_EQ (titles.joinIntoString ("|"), "Save the patch|Load a Cantrel patch");
+
+    auto patch = factoryPatches()[3];
+    patch.name = "Loaded from a file";
+    const auto file = patchesFolder().getChildFile ("Loaded from a file.cantrel");
+    ASSERT_TRUE (writePatchFile (patch, file));
+    const int before = processor.voiceResetCount.load();
+    finish (file);
+    EXPECT_EQ (processor.getPatchName(), "Loaded from a file");
+    EXPECT_EQ (editor.patchBox.getText(), "Loaded from a file");
+    EXPECT_EQ (processor.voiceResetCount.load(), before + 1);
 }
 
 } // namespace
