@@ -64,7 +64,10 @@ void styleLabel (juce::Label& label, const juce::String& text, float height, int
 }
 
 /** Nearest whole number, halves to even (the value texts of the lane sliders). */
-juce::String wholeText (double value) { return juce::String ((juce::int64) std::nearbyint (value)); }
+juce::String wholeText (double value)
+{
+    return std::isfinite (value) ? juce::String ((juce::int64) std::nearbyint (juce::jlimit (-1.0e15, 1.0e15, value))) : juce::String();
+}
 } // namespace
 
 CantrelEditor::CantrelEditor (CantrelProcessor& p)

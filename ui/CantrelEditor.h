@@ -67,9 +67,10 @@ public:
 
     CantrelProcessor& cantrelProcessor;
 
+    // Declared in the order of construction: every attachment goes before the control it binds.
     Cantrel::Ui::LookAndFeel lookAndFeel;
-    juce::Image background;
-    juce::Array<Section> sections;
+    juce::Image background;          ///< the picture of the panel; invalid when it could not be decoded
+    juce::Array<Section> sections;   ///< the nine knob-section frames
     Panel panel;
     Cantrel::Ui::Palette palette;
     Cantrel::Ui::ContourView contourView;
@@ -105,10 +106,10 @@ public:
     juce::OwnedArray<Cantrel::Ui::Knob> knobs;
     juce::MidiKeyboardComponent keyboard;
     juce::Label hintLabel;
-    float lastLength = 0.0f;
-    bool lengthDragging = false;
-    Cantrel::Ui::Knob* echoTimeKnob = nullptr;
-    Cantrel::Ui::Knob* echoBeatKnob = nullptr;
+    float lastLength = 0.0f;         ///< ms: the Length last seen by the timer
+    bool lengthDragging = false;     ///< while the user drags the Length knob
+    Cantrel::Ui::Knob* echoTimeKnob = nullptr; ///< faded while the echo follows the tempo
+    Cantrel::Ui::Knob* echoBeatKnob = nullptr; ///< faded while it does not
 
 private:
     // Construction, in its order.
