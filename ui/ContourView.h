@@ -8,6 +8,11 @@
 #include <functional>
 #include <utility>
 
+namespace Cantrel
+{
+class Timeline;
+}
+
 namespace Cantrel::Ui
 {
 
@@ -70,6 +75,43 @@ public:
     int dragIndex = -1;              ///< the point being dragged
     juce::Point<float> hoverPos { -1.0f, -1.0f }; ///< where a palette sound hovers; x < 0 none
     int hoverSound = -1;             ///< the hovering sound, -1 none
+
+private:
+    /** The length in ms the mappings use: lengthMs when it is a finite number of at least 1 ms. */
+    float safeLength() const;
+    /** One beat of the host tempo in ms (at least 20 bpm; 120 when the tempo is not a number). */
+    float beatMs() const;
+    /** False when the view is too small to map positions to times and levels. */
+    bool hasPlotArea() const;
+    /** Points in use, kept within the contour's slots. */
+    int pointCount() const;
+    /** Where point i is drawn and hit: its time across, its drawn level up. */
+    juce::Point<float> pointPosition (int index) const;
+    /** Index of the last point at or before a time, -1 when none; sungOnly skips rests. */
+    int lastPointAtOrBefore (float timeMs, bool sungOnly) const;
+
+    void selectSegmentAt (juce::Point<float> position);
+    void dragLoopMarker (juce::Point<float> position);
+    void dragPoint (juce::Point<float> position);
+    void dropOnPoint (int index, int soundIndex, bool asAlternate);
+    void fireChange();
+    void fireSelect();
+
+    void paintBackground (juce::Graphics&) const;
+    void paintTimeAxis (juce::Graphics&) const;
+    void paintBeatGrid (juce::Graphics&) const;
+    void paintLevelGuides (juce::Graphics&) const;
+    void paintLoopOrHint (juce::Graphics&) const;
+    void paintLoopMarker (juce::Graphics&, float x, float direction, const juce::String& text) const;
+    void paintSpreadBars (juce::Graphics&) const;
+    void paintLevelCurve (juce::Graphics&, const Timeline&) const;
+    void paintPoints (juce::Graphics&) const;
+    void paintSoundingRest (juce::Graphics&, int index) const;
+    void paintQuietRest (juce::Graphics&, int index) const;
+    void paintSungPoint (juce::Graphics&, int index) const;
+    void paintAlternates (juce::Graphics&, int index, juce::Colour base) const;
+    void paintDropTarget (juce::Graphics&) const;
+    void paintVoices (juce::Graphics&, const Timeline&) const;
 };
 
 } // namespace Cantrel::Ui
