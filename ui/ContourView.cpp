@@ -462,8 +462,3 @@ void ContourView::dropOnPoint (int index, int soundIndex, bool asAlternate)
 }
 
 } // namespace Cantrel::Ui
-
-namespace Cantrel::Ui
-{
-void ContourView::paint (juce::Graphics&) {}
-}

@@ -43,9 +43,13 @@ public:
     /** A time in ms snapped to the grid (or to 10 ms without one). */
     float snapTime (float timeMs) const;
 
+    /** The plot inside the view, in view pixels: 22 px margins left and right, 44 at the top
+        for the loop flags, 26 at the bottom for the time labels. */
     juce::Rectangle<float> plotArea() const;
+    /** A contour time (ms) to an x position (view pixels), and back; xToTime does not clamp. */
     float timeToX (float timeMs) const;
     float xToTime (float x) const;
+    /** A strength (0 at the plot's bottom, 1 at its top) to a y position (view pixels), and back. */
     float levelToY (float level) const;
     float yToLevel (float y) const;
 
@@ -97,6 +101,25 @@ private:
     void fireChange();
     void fireSelect();
 
+    /** Everything the layers under the drop target and the voices are drawn from, but the size. */
+    struct LayerInputs
+    {
+        Point points[Contour::maxPoints];
+        int count = 0;
+        float loopStart = 0.0f, loopEnd = 0.0f;
+        int grid = 0;
+        float lengthMs = 0.0f, spreadMs = 0.0f;
+        double bpm = 0.0;
+        int mode = 0, selected = 0;
+        bool voicesActive = false;
+        std::uint8_t focusAlternates[VoiceDisplay::maxAlternates] = {};
+
+        bool operator== (const LayerInputs&) const;
+    };
+    LayerInputs currentLayerInputs() const;
+
+    void paintContourLayers (juce::Graphics&, const Timeline&);
+    void drawContourLayers (juce::Graphics&, const Timeline&) const;
     void paintBackground (juce::Graphics&) const;
     void paintTimeAxis (juce::Graphics&) const;
     void paintBeatGrid (juce::Graphics&) const;
@@ -112,6 +135,11 @@ private:
     void paintAlternates (juce::Graphics&, int index, juce::Colour base) const;
     void paintDropTarget (juce::Graphics&) const;
     void paintVoices (juce::Graphics&, const Timeline&) const;
+
+    juce::Image background;        ///< the panel and its glow in device pixels
+    float backgroundScale = 0.0f;  ///< device pixels per view pixel of both images
+    juce::Image layers;            ///< the contour's layers over the background, as last drawn
+    LayerInputs layersDrawnFrom;   ///< what they were drawn from
 };
 
 } // namespace Cantrel::Ui
