@@ -138,6 +138,10 @@ void ContourView::paintContourLayers (juce::Graphics& g, const Timeline& timelin
         drawContourLayers (cache, timeline);
         layersDrawnFrom = inputs;
     }
+    // Drawn one to one onto the device pixels: where the view sits at a fraction of a pixel, the
+    // image snaps to the nearest one instead of being resampled, and stays sharp.
+    const juce::Graphics::ScopedSaveState saved (g);
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
     g.drawImageTransformed (layers, juce::AffineTransform::scale (1.0f / scale));
 }
 

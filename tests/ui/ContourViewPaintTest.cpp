@@ -604,6 +604,21 @@ TEST (ContourViewDrawing, PaintsAtTheWindowsScale)
     EXPECT_TRUE (isColour (image, 12, 328, nightGreen));
 }
 
+TEST (ContourViewDrawing, StaysSharpWhereTheWindowPlacesItBetweenPixels)
+{
+    Canvas canvas;
+    canvas.view.contour = contourOf ({ sung (0, ah, 0.9f), sung (3000, mm, 0.5f), rest (4000, 1, 0.5f) });
+    canvas.view.mode = 1;
+    const auto aligned = canvas.paint();
+    const auto between = Cantrel::Test::paintWith (viewWidth, viewHeight, [&] (juce::Graphics& g) {
+        g.addTransform (juce::AffineTransform::translation (0.3f, 0.4f));
+        canvas.view.paintEntireComponent (g, true);
+    });
+    // A resampled copy would blur every edge by a third of a pixel; the layers land on the
+    // nearest whole pixel instead, as drawn.
+    EXPECT_TRUE (sameIn (aligned, between, { 1, 1, viewWidth - 2, viewHeight - 2 }));
+}
+
 TEST (ContourViewDrawing, PaintsOddValuesWithoutFailing)
 {
     Canvas canvas;
