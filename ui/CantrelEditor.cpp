@@ -1,5 +1,7 @@
 #include "ui/CantrelEditor.h"
 
+#include "model/PhoneticTables.h"
+#include "model/SyllableParser.h"
 #include "plugin/RandomPatches.h"
 #include "ui/Colours.h"
 #include "ui/UiHelpers.h"
@@ -62,7 +64,10 @@ void styleLabel (juce::Label& label, const juce::String& text, float height, int
 }
 
 /** Nearest whole number, halves to even (the value texts of the lane sliders). */
-juce::String wholeText (double value) { return juce::String ((juce::int64) std::nearbyint (value)); }
+juce::String wholeText (double value)
+{
+    return std::isfinite (value) ? juce::String ((juce::int64) std::nearbyint (juce::jlimit (-1.0e15, 1.0e15, value))) : juce::String();
+}
 } // namespace
 
 CantrelEditor::CantrelEditor (CantrelProcessor& p)
@@ -434,8 +439,14 @@ void CantrelEditor::paint (juce::Graphics& g)
 
 void CantrelEditor::timerCallback()
 {
+    dimEchoKnobs();
+    followLengthDrag();
+    if (contourView.dragMode == 0)
+        adoptProcessorContour();
+
     const double tempo = cantrelProcessor.editorTempo.load();
     contourView.bpm = std::isfinite (tempo) ? tempo : 120.0;
+    gridBox.setSelectedId (juce::jlimit (0, numGridSteps - 1, contourView.contour.grid) + 1, juce::dontSendNotification);
     contourView.lengthMs = parameter (P::dur);
     contourView.spreadMs = parameter (P::spreadMs);
     contourView.mode = (int) roundHalfAway (parameter (P::mode));
@@ -445,6 +456,50 @@ void CantrelEditor::timerCallback()
 
     contourView.repaint();
     pitchLane.repaint();
+}
+
+void CantrelEditor::dimEchoKnobs()
+{
+    // The echo follows the tempo or its own time; the knob that does not count is shown faded.
+    const bool tempoSync = parameter (P::echoSync) > 0.5f;
+    const std::pair<Knob*, float> alphas[] = { { echoTimeKnob, tempoSync ? 0.4f : 1.0f }, { echoBeatKnob, tempoSync ? 1.0f : 0.4f } };
+    for (const auto& [knob, alpha] : alphas)
+        if (knob != nullptr && std::abs (knob->getAlpha() - alpha) > 0.01f)
+            knob->setAlpha (alpha);
+}
+
+void CantrelEditor::followLengthDrag()
+{
+    // Only the user's drag of the Length knob stretches the contour; automation, programs and
+    // patches change the length alone.
+    const float length = parameter (P::dur);
+    if (lengthDragging && length != lastLength && lastLength > 0.0f)
+    {
+        contourView.contour.scaleTime (length / lastLength);
+        handContourToProcessor();
+        showSelectedPoint();
+    }
+    lastLength = length;
+}
+
+void CantrelEditor::adoptProcessorContour()
+{
+    const auto latest = cantrelProcessor.getContour();
+    auto& contour = contourView.contour;
+    if (latest == contour)
+        return;
+
+    contour = latest;
+    contourView.selected = contourView.selected < 0 ? 0 : std::min (contourView.selected, contour.count - 1);
+    if (! lineEditor.hasKeyboardFocus (true))
+        lineEditor.setText (contour.text, false);
+    if (pitchLane.selectedRegion >= contour.pitch.regionCount)
+    {
+        pitchLane.selectedRegion = -1;
+        refreshRegionControls();
+    }
+    showSelectedPoint();
+    refreshPatchBox();
 }
 
 //==============================================================================
@@ -531,9 +586,15 @@ void CantrelEditor::applyVariedPatch()
     refreshPatchBox();
 }
 
-void CantrelEditor::loadPatch() {}
+void CantrelEditor::loadPatch()
+{
+    patchDialogs.loadPatch();
+}
 
-void CantrelEditor::savePatch() {}
+void CantrelEditor::savePatch()
+{
+    patchDialogs.savePatch();
+}
 
 //==============================================================================
 void CantrelEditor::handContourToProcessor()
@@ -577,7 +638,41 @@ void CantrelEditor::applyGrid()
     contourView.repaint();
 }
 
-void CantrelEditor::setLineFromText() {}
+void CantrelEditor::setLineFromText()
+{
+    const auto text = lineEditor.getText();
+    if (text.trim().isEmpty())
+        return;
+
+    const float length = parameter (P::dur);
+    const int grid = juce::jlimit (0, numGridSteps - 1, contourView.contour.grid);
+    float span = length, step = 0.0f;
+    if (grid > 0)
+    {
+        // With the grid on, one syllable per step of the host's beat, however long that runs.
+        const double tempo = cantrelProcessor.editorTempo.load();
+        span = 1.0e9f;
+        step = (float) (60000.0 / std::max (std::isfinite (tempo) ? tempo : 120.0, 20.0)) * gridBeats (grid);
+    }
+
+    auto contour = parseSyllables (text, span, step);
+    if (grid > 0)
+    {
+        const auto& range = paramSpecs()[P::dur];
+        const float end = contour.points[contour.count - 1].t + step;
+        if (end > length)
+            cantrelProcessor.setParam (P::dur, juce::jlimit (range.minimum, range.maximum, end));
+        lastLength = juce::jlimit (range.minimum, range.maximum, std::max (length, end));
+    }
+    contour.grid = grid;
+    contour.text = text;
+
+    contourView.contour = contour;
+    contourView.selected = 0;
+    handContourToProcessor();
+    contourView.repaint();
+    inspector.showPoint (contourView.contour, 0);
+}
 
 //==============================================================================
 void CantrelEditor::selectTool (int tool)

@@ -5,6 +5,7 @@
 #include "ui/EditorPanel.h"
 #include "ui/Inspector.h"
 #include "ui/LookAndFeel.h"
+#include "ui/PatchDialogs.h"
 #include "ui/Palette.h"
 #include "ui/ParameterWidgets.h"
 #include "ui/PitchLane.h"
@@ -42,7 +43,9 @@ public:
     void resized() override;
     void paint (juce::Graphics&) override;
 
-    /** Every 33 ms: reads the processor's parameters, tempo and voices into the displays. */
+    /** Every 33 ms: follows the processor's parameters, tempo, voices and contour (unless the
+        user is dragging in the contour view), and stretches the contour while the Length knob
+        is dragged. */
     void timerCallback() override;
 
     /** Lists the programs in the patch box and shows the current one (or the patch's own name). */
@@ -64,9 +67,10 @@ public:
 
     CantrelProcessor& cantrelProcessor;
 
+    // Declared in the order of construction: every attachment goes before the control it binds.
     Cantrel::Ui::LookAndFeel lookAndFeel;
-    juce::Image background;
-    juce::Array<Section> sections;
+    juce::Image background;          ///< the picture of the panel; invalid when it could not be decoded
+    juce::Array<Section> sections;   ///< the nine knob-section frames
     Panel panel;
     Cantrel::Ui::Palette palette;
     Cantrel::Ui::ContourView contourView;
@@ -75,7 +79,7 @@ public:
     juce::TextButton prevButton { "<" }, nextButton { ">" }, allOffButton { "All off" };
     juce::ComboBox styleBox;
     juce::TextButton randomButton { "Random" }, varyButton { "Vary" }, loadButton { "Load" }, saveButton { "Save" };
-    std::unique_ptr<juce::FileChooser> fileChooser;
+    Cantrel::Ui::PatchDialogs patchDialogs { *this, cantrelProcessor, [this] { refreshPatchBox(); } }; ///< holds the open patch dialog
     juce::Random random;
     juce::Slider volumeSlider;
     juce::Label volumeLabel;
@@ -102,10 +106,10 @@ public:
     juce::OwnedArray<Cantrel::Ui::Knob> knobs;
     juce::MidiKeyboardComponent keyboard;
     juce::Label hintLabel;
-    float lastLength = 0.0f;
-    bool lengthDragging = false;
-    Cantrel::Ui::Knob* echoTimeKnob = nullptr;
-    Cantrel::Ui::Knob* echoBeatKnob = nullptr;
+    float lastLength = 0.0f;         ///< ms: the Length last seen by the timer
+    bool lengthDragging = false;     ///< while the user drags the Length knob
+    Cantrel::Ui::Knob* echoTimeKnob = nullptr; ///< faded while the echo follows the tempo
+    Cantrel::Ui::Knob* echoBeatKnob = nullptr; ///< faded while it does not
 
 private:
     // Construction, in its order.
@@ -124,6 +128,11 @@ private:
                       std::function<juce::String (double)> valueText,
                       std::function<void (Cantrel::VibRegion&, float)> apply);
     void addKnob (int parameterIndex, juce::Rectangle<int> bounds);
+
+    // The timer's steps.
+    void dimEchoKnobs();
+    void followLengthDrag();
+    void adoptProcessorContour();
 
     // Commands on programs and the whole sound.
     void selectChosenProgram();

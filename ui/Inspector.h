@@ -6,6 +6,7 @@
 
 #include <array>
 #include <functional>
+#include <vector>
 
 namespace Cantrel::Ui
 {
@@ -28,7 +29,9 @@ public:
         the contour changes nothing. */
     void showPoint (const Contour& contour, int index);
 
-    /** Reads the controls back into the point and fires onChange. */
+    /** Writes what the user changed since the last load or edit into the point and fires
+        onChange; a new sound follows the kind rules (a rest keeps its tightness, a new vowel
+        takes its own lean). Nothing happens before the first showPoint. */
     void commitPoint();
 
     /** Builds one slider row: caption, range, step and value text. */
@@ -52,6 +55,35 @@ public:
     std::array<juce::Slider, Point::numAlternates> altSliders;
     juce::Label altCaption;
     bool loading = false;                        ///< true while showPoint fills the controls
+
+private:
+    /** A control bound to one field of the point: how to read it, what it showed after the last
+        load or edit, and how its value is written into the point. */
+    struct Binding
+    {
+        std::function<double()> read;
+        std::function<void (double)> write;
+        double shown = 0.0;
+    };
+
+    void buildListRows();
+    void buildSliderRows();
+    void buildAlternates();
+    void bindFields();
+    void bind (juce::ComboBox&, std::function<void (int id)> write);
+    void bind (juce::Slider&, std::function<void (double)> write);
+
+    void showRowsFor (int rest);
+    void loadControls();
+    void rememberShownValues();
+    void applySound (int soundIndex);
+    void writeChangedFields();
+
+    void layoutSung (int width, int height);
+    void layoutRest (int width, int height);
+
+    std::vector<Binding> bindings;
+    int shownSoundId = 0;
 };
 
 } // namespace Cantrel::Ui

@@ -44,6 +44,8 @@ void setPointSound (Point& point, int soundIndex)
 
 juce::String formatDuration (double milliseconds)
 {
+    // A damaged time must still print, and never reach an int conversion out of range.
+    milliseconds = std::isfinite (milliseconds) ? juce::jlimit (-1.0e9, 1.0e12, milliseconds) : 0.0;
     if (milliseconds < 1000.0)
         return juce::String ((int) std::nearbyint (milliseconds)) + " ms";
 

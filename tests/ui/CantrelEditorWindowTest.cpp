@@ -7,6 +7,9 @@
 
 #include "model/ParamTable.h"
 #include "ui/Colours.h"
+#include "ui/ScaledBackground.h"
+
+#include <BinaryData.h>
 
 #include <cmath>
 #include <limits>
@@ -172,24 +175,46 @@ TEST (CantrelEditorLifetime, OpensAndClosesAHundredTimesWithoutKeepingMemory)
     CantrelProcessor processor;
     auto openAndClose = [&processor]
     {
-        CantrelEditor editor (processor);
-        editor.timerCallback();
-        paintToImage (editor, 0.25f);
+        {
+            CantrelEditor editor (processor);
+            editor.timerCallback();
+        }
+        runMessageLoop (1); // what a closed editor leaves to the message loop goes there, as in a host
     };
-    // The first openings fill caches that last (the decoded picture, fonts, and the renderer's
-    // glyph cache, which grows by a few slots at a time while it misses).
-    for (int i = 0; i < 20; ++i)
+    // The first openings fill caches that last (the decoded picture, fonts).
+    for (int i = 0; i < 3; ++i)
         openAndClose();
-    runMessageLoop (20);
 
     const AllocationCounter counter;
     for (int i = 0; i < 100; ++i)
         openAndClose();
-    runMessageLoop (20);
     // An editor is thousands of blocks; anything left behind per opening shows as 100 or more.
     const auto kept = (long long) counter.allocations() - (long long) counter.deallocations();
     EXPECT_LT (kept, 50) << counter.allocations() << " allocations, " << counter.deallocations() << " frees";
     EXPECT_GT (counter.allocations(), 100u * 1000u); // the counter did see the editors
+}
+
+TEST (CantrelEditorLifetime, ThePictureKeepsOneScaledCopyWhateverTheSizes)
+{
+    // (Painting text is left out: the renderer's glyph cache grows on its own schedule.)
+    const auto picture = juce::ImageFileFormat::loadFrom (BinaryData::bg_jpg, (size_t) BinaryData::bg_jpgSize);
+    Ui::ScaledBackground background;
+    juce::Image target (juce::Image::RGB, 200, 130, false);
+    auto paintAt = [&] (float scale)
+    {
+        juce::Graphics g (target);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        background.draw (g, picture);
+    };
+    paintAt (0.1f);
+
+    const AllocationCounter counter;
+    for (int i = 0; i < 50; ++i)
+        paintAt (0.05f + 0.001f * (float) i);
+    paintAt (0.1f);
+    const auto kept = (long long) counter.allocations() - (long long) counter.deallocations();
+    EXPECT_LE (kept, 0) << counter.allocations() << " allocations, " << counter.deallocations() << " frees";
+    EXPECT_GE (counter.allocations(), 50u * 2u); // each size made its copies anew
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace Cantrel::Ui
 {
 namespace
@@ -97,6 +99,7 @@ TEST (FormatDuration, MillisecondsThenSeconds)
         { 998.5, "998 ms" },   { 999.4, "999 ms" },   { 999.5, "1000 ms" }, { 999.6, "1000 ms" },
         { 1000.0, "1.0 s" },   { 1500.0, "1.5 s" },   { 9999.0, "10.0 s" }, { 10000.0, "10 s" },
         { 12000.0, "12 s" },   { 12500.0, "12.5 s" }, { 30000.0, "30 s" },  { 12345678.0, "12345.7 s" },
+        { std::nan (""), "0 ms" }, { -1.0e300, "-1000000000 ms" }, { HUGE_VAL, "0 ms" }, { -5.0, "-5 ms" },
     };
     for (const auto& [ms, text] : cases)
         EXPECT_EQ (formatDuration (ms), juce::String (text)) << ms;
