@@ -240,6 +240,14 @@ void CantrelEditor::buildLineRow()
 
     lineEditor.setTextToShowWhenEmpty ("type syllables: too mmmay pow, ehxxEH", umber);
     lineEditor.setFont (uiFont (14.0f));
+    // A light field like the knobs' value boxes: ink typed on the dark default is unreadable.
+    lineEditor.setColour (juce::TextEditor::backgroundColourId, parchment.brighter (0.2f));
+    lineEditor.setColour (juce::TextEditor::textColourId, ink);
+    lineEditor.setColour (juce::TextEditor::highlightColourId, amber.withAlpha (0.4f));
+    lineEditor.setColour (juce::TextEditor::highlightedTextColourId, ink);
+    lineEditor.setColour (juce::TextEditor::outlineColourId, bronze);
+    lineEditor.setColour (juce::TextEditor::focusedOutlineColourId, forest);
+    lineEditor.setColour (juce::CaretComponent::caretColourId, ink);
     lineEditor.setTooltip ("Each vowel is a point; the consonants before it are its consonant (repeat a letter to hold it "
                            "longer); a capital vowel is stronger. \",\" is a breath, \".\" a rest, \"_\" holds. With the "
                            "grid on, one syllable per step.");
@@ -300,6 +308,8 @@ void CantrelEditor::buildKeyboard()
     keyboard.setScrollButtonsVisible (false);
     keyboard.setLowestVisibleKey (24);
     keyboard.setKeyWidth (1640.0f / 43.0f);
+    // Middle C as C4, the way the pitch lane's readout names notes.
+    keyboard.setOctaveForMiddleC (4);
     keyboard.setColour (juce::MidiKeyboardComponent::whiteNoteColourId, ivory);
     keyboard.setColour (juce::MidiKeyboardComponent::blackNoteColourId, forest);
     panel.addAndMakeVisible (keyboard);

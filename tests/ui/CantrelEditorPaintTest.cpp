@@ -224,6 +224,26 @@ TEST_F (CantrelEditorPainted, TheWholeWindowShowsThePanelAtItsScale)
     EXPECT_EQ (pixelAt (image, (int) (224 * 0.8f), (int) (560 * 0.8f)), Ui::sand);
 }
 
+TEST_F (CantrelEditorPainted, TheSyllableLineIsALightFieldWithInkText)
+{
+    editor.lineEditor.setText ("mmmmmmmmmmmm", false);
+    const auto image = paintToImage (editor.panel);
+    const auto field = editor.lineEditor.getBounds();
+    // Inside the field, right of the text: the light background, not the dark default.
+    EXPECT_LE (colourDistance (pixelAt (image, field.getRight() - 20, field.getCentreY()), Ui::parchment.brighter (0.2f)), 1);
+    // Across the typed text the darkest pixel is ink.
+    int darkest = 255 * 3;
+    juce::Colour darkestColour;
+    for (int x = field.getX() + 4; x < field.getX() + 120; ++x)
+    {
+        const auto c = pixelAt (image, x, field.getCentreY());
+        const int sum = c.getRed() + c.getGreen() + c.getBlue();
+        if (sum < darkest)
+            darkest = sum, darkestColour = c;
+    }
+    EXPECT_LE (colourDistance (darkestColour, Ui::ink), 24) << darkestColour.toDisplayString (true);
+}
+
 TEST_F (CantrelEditorPainted, AHostThatIgnoresTheRatioGetsParchmentBesideTheCanvas)
 {
     editor.setSize (1700, 528);

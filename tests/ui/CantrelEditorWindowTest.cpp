@@ -135,7 +135,8 @@ TEST_F (CantrelEditorWindow, TheKeyboardShowsItsWholeRangeFromTheLowestC)
     EXPECT_LE (keyboard.getRectangleForKey (96).getRight(), 1640.0f + 1.0e-3f);
     EXPECT_EQ (keyboard.findColour (juce::MidiKeyboardComponent::whiteNoteColourId), Ui::ivory);
     EXPECT_EQ (keyboard.findColour (juce::MidiKeyboardComponent::blackNoteColourId), Ui::forest);
-
+    // The keys name their octaves as the pitch lane names notes: middle C is C4.
+    EXPECT_EQ (keyboard.getOctaveForMiddleC(), 4);
 }
 
 TEST_F (CantrelEditorWindow, TheTimerReadsTheProcessorIntoTheContourView)
