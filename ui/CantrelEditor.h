@@ -43,9 +43,9 @@ public:
     void resized() override;
     void paint (juce::Graphics&) override;
 
-    /** Every 33 ms: follows the processor's parameters, tempo, voices and contour (unless the
-        user is dragging in the contour view), and stretches the contour while the Length knob
-        is dragged. */
+    /** Every 33 ms: follows the processor's parameters, tempo, voices, program and patch name,
+        and its contour unless the user is dragging in the contour view, the pitch lane or the
+        Length knob; while the Length knob is dragged, stretches the contour with it. */
     void timerCallback() override;
 
     /** Lists the programs in the patch box and shows the current one (or the patch's own name). */
@@ -108,6 +108,8 @@ public:
     juce::Label hintLabel;
     float lastLength = 0.0f;         ///< ms: the Length last seen by the timer
     bool lengthDragging = false;     ///< while the user drags the Length knob
+    Cantrel::Contour contourAtDragStart; ///< the contour as the Length drag found it, stretched on every tick
+    float lengthAtDragStart = 0.0f;  ///< ms: the Length when its drag began
     Cantrel::Ui::Knob* echoTimeKnob = nullptr; ///< faded while the echo follows the tempo
     Cantrel::Ui::Knob* echoBeatKnob = nullptr; ///< faded while it does not
 
@@ -132,7 +134,12 @@ private:
     // The timer's steps.
     void dimEchoKnobs();
     void followLengthDrag();
+    bool isUserDragging() const;
     void adoptProcessorContour();
+    void followProgramAndName();
+    void followParameters();
+    void keepRegionSelection();
+    void addProgramItems();
 
     // Commands on programs and the whole sound.
     void selectChosenProgram();
@@ -163,6 +170,9 @@ private:
     void lengthDragEnded();
 
     float parameter (int index) const { return cantrelProcessor.paramValue (index); }
+
+    int shownProgram = -1;           ///< the program the patch box was last filled for
+    juce::String shownPatchName;     ///< and the patch name
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CantrelEditor)
 };

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <type_traits>
 
 using namespace Cantrel;
 using namespace Cantrel::Ui;
@@ -18,24 +20,46 @@ namespace
 namespace P = ParamIndex;
 
 constexpr float laneRanges[] { 200.0f, 700.0f, 1200.0f, 2400.0f }; // cents, by range box item
+
+/** Whether two stretches of values hold the same bits. */
+template <typename T>
+bool sameBits (const T* a, const T* b, int count)
+{
+    static_assert (std::is_trivially_copyable_v<T>);
+    return count <= 0 || std::memcmp (a, b, sizeof (T) * (size_t) count) == 0;
+}
+
+bool sameBits (const Contour& a, const Contour& b)
+{
+    const auto &pa = a.pitch, &pb = b.pitch;
+    if (a.count != b.count || a.grid != b.grid || pa.nodeCount != pb.nodeCount || pa.regionCount != pb.regionCount
+        || pa.hasNodeBlock() != pb.hasNodeBlock())
+        return false;
+
+    const int nodes = pa.hasNodeBlock() ? juce::jlimit (0, Pitch::maxNodes, pa.nodeCount) : 0;
+    return sameBits (&a.loopStart, &b.loopStart, 1) && sameBits (&a.loopEnd, &b.loopEnd, 1)
+        && sameBits (a.points, b.points, juce::jlimit (0, Contour::maxPoints, a.count))
+        && sameBits (pa.nodes.get(), pb.nodes.get(), nodes)
+        && sameBits (pa.regions, pb.regions, juce::jlimit (0, Pitch::maxRegions, pa.regionCount));
+}
+
+/** Whether the timer may leave the working contour as it is. A value that is not a number never
+    equals itself, so a contour holding one also counts as the same when its copy has the same
+    bits: it is adopted once, not on every tick. */
+bool sameContour (const Contour& a, const Contour& b)
+{
+    return a == b || sameBits (a, b);
+}
 } // namespace
 
 void CantrelEditor::timerCallback()
 {
     dimEchoKnobs();
     followLengthDrag();
-    if (contourView.dragMode == 0)
+    if (! isUserDragging())
         adoptProcessorContour();
-
-    const double tempo = cantrelProcessor.editorTempo.load();
-    contourView.bpm = std::isfinite (tempo) ? tempo : 120.0;
-    gridBox.setSelectedId (juce::jlimit (0, numGridSteps - 1, contourView.contour.grid) + 1, juce::dontSendNotification);
-    contourView.lengthMs = parameter (P::dur);
-    contourView.spreadMs = parameter (P::spreadMs);
-    contourView.mode = (int) roundHalfAway (parameter (P::mode));
-    modeChoice->update();
-    joinChoice->update();
-    cantrelProcessor.readVoiceDisplay (contourView.voiceDisplay);
+    followProgramAndName();
+    followParameters();
 
     contourView.repaint();
     pitchLane.repaint();
@@ -54,52 +78,94 @@ void CantrelEditor::dimEchoKnobs()
 void CantrelEditor::followLengthDrag()
 {
     // Only the user's drag of the Length knob stretches the contour; automation, programs and
-    // patches change the length alone.
+    // patches change the length alone. Every tick scales the contour the drag began with, so
+    // the rounding to whole milliseconds never adds up, however slowly the knob moves.
     const float length = parameter (P::dur);
-    if (lengthDragging && length != lastLength && lastLength > 0.0f)
+    if (lengthDragging && length != lastLength && lengthAtDragStart > 0.0f)
     {
-        contourView.contour.scaleTime (length / lastLength);
+        contourView.contour = contourAtDragStart;
+        contourView.contour.scaleTime (length / lengthAtDragStart);
         handContourToProcessor();
         showSelectedPoint();
     }
     lastLength = length;
 }
 
+bool CantrelEditor::isUserDragging() const
+{
+    return contourView.dragMode != 0 || pitchLane.dragState != 0 || lengthDragging;
+}
+
 void CantrelEditor::adoptProcessorContour()
 {
     const auto latest = cantrelProcessor.getContour();
     auto& contour = contourView.contour;
-    if (latest == contour)
+    if (sameContour (latest, contour))
         return;
 
     contour = latest;
     contourView.selected = contourView.selected < 0 ? 0 : std::min (contourView.selected, contour.count - 1);
     if (! lineEditor.hasKeyboardFocus (true))
         lineEditor.setText (contour.text, false);
-    if (pitchLane.selectedRegion >= contour.pitch.regionCount)
-    {
-        pitchLane.selectedRegion = -1;
-        refreshRegionControls();
-    }
+    keepRegionSelection();
     showSelectedPoint();
     refreshPatchBox();
+}
+
+void CantrelEditor::followProgramAndName()
+{
+    // A host's program change or a rename can leave the contour as it was.
+    if (cantrelProcessor.getCurrentProgram() != shownProgram || cantrelProcessor.getPatchName() != shownPatchName)
+        refreshPatchBox();
+}
+
+void CantrelEditor::followParameters()
+{
+    const double tempo = cantrelProcessor.editorTempo.load();
+    contourView.bpm = std::isfinite (tempo) ? tempo : 120.0;
+    gridBox.setSelectedId (juce::jlimit (0, numGridSteps - 1, contourView.contour.grid) + 1, juce::dontSendNotification);
+    contourView.lengthMs = parameter (P::dur);
+    contourView.spreadMs = parameter (P::spreadMs);
+    contourView.mode = (int) roundHalfAway (parameter (P::mode));
+    modeChoice->update();
+    joinChoice->update();
+    cantrelProcessor.readVoiceDisplay (contourView.voiceDisplay);
+}
+
+void CantrelEditor::keepRegionSelection()
+{
+    // A region the contour no longer has cannot stay selected; one that stays may have changed.
+    if (pitchLane.selectedRegion >= contourView.contour.pitch.regionCount)
+        pitchLane.selectedRegion = -1;
+    refreshRegionControls();
 }
 
 //==============================================================================
 void CantrelEditor::refreshPatchBox()
 {
+    const int current = cantrelProcessor.getCurrentProgram();
+    const auto patchName = cantrelProcessor.getPatchName();
+    shownProgram = current;
+    shownPatchName = patchName;
+
+    // A patch that is not the current program shows its own name with no item selected. The name
+    // goes in before the items: the box would select an item of the same text, and choosing that
+    // program would then change nothing.
     patchBox.clear (juce::dontSendNotification);
+    const bool ownName = patchName.isNotEmpty() && patchName != cantrelProcessor.getProgramName (current);
+    if (ownName)
+        patchBox.setText (patchName, juce::dontSendNotification);
+    addProgramItems();
+    if (! ownName)
+        patchBox.setSelectedId (current + 1, juce::dontSendNotification);
+}
+
+void CantrelEditor::addProgramItems()
+{
     const int count = cantrelProcessor.getNumPrograms();
     for (int i = 0; i < count; ++i)
         if (const auto name = cantrelProcessor.getProgramName (i); name.isNotEmpty())
             patchBox.addItem (name, i + 1);
-
-    const int current = cantrelProcessor.getCurrentProgram();
-    patchBox.setSelectedId (current + 1, juce::dontSendNotification);
-
-    const auto patchName = cantrelProcessor.getPatchName();
-    if (patchName.isNotEmpty() && patchName != cantrelProcessor.getProgramName (current))
-        patchBox.setText (patchName, juce::dontSendNotification);
 }
 
 void CantrelEditor::refreshRegionControls()
@@ -253,7 +319,9 @@ void CantrelEditor::setLineFromText()
     contourView.contour = contour;
     contourView.selected = 0;
     handContourToProcessor();
+    keepRegionSelection();
     contourView.repaint();
+    pitchLane.repaint();
     inspector.showPoint (contourView.contour, 0);
 }
 
@@ -305,6 +373,8 @@ void CantrelEditor::lengthDragStarted()
 {
     lengthDragging = true;
     lastLength = parameter (P::dur);
+    lengthAtDragStart = lastLength;
+    contourAtDragStart = contourView.contour;
 }
 
 void CantrelEditor::lengthDragEnded()

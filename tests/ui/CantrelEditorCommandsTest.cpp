@@ -8,7 +8,11 @@
 #include "model/ParamTable.h"
 #include "model/PatchFile.h"
 #include "model/SyllableParser.h"
+#include "plugin/RandomPatches.h"
 #include "ui/UiHelpers.h"
+
+#include <cmath>
+#include <limits>
 
 namespace Cantrel::Test
 {
@@ -36,7 +40,63 @@ protected:
         button.triggerClick();
         runMessageLoop (20); // a click arrives as a message
     }
+
+    /** Whether the editor shows the processor's sound: its contour and line, the patch box (the
+        current program, or the patch's own name with no item selected), and the parameters the
+        timer reads. */
+    ::testing::AssertionResult showsTheProcessor()
+    {
+        const auto contour = processor.getContour();
+        const int program = processor.getCurrentProgram();
+        const auto name = processor.getPatchName();
+        const bool ownName = name != processor.getProgramName (program);
+        const bool tempoSync = processor.paramValue (P::echoSync) > 0.5f;
+        juce::StringArray faults;
+        if (editor.contourView.contour != contour || editor.lineEditor.getText() != contour.text)
+            faults.add ("contour");
+        if (editor.patchBox.getText() != name || editor.patchBox.getSelectedId() != (ownName ? 0 : program + 1))
+            faults.add ("patch box shows " + editor.patchBox.getText() + " #" + juce::String (editor.patchBox.getSelectedId()));
+        if (editor.gridBox.getSelectedId() != contour.grid + 1)
+            faults.add ("grid");
+        if (editor.contourView.lengthMs != processor.paramValue (P::dur) || editor.contourView.spreadMs != processor.paramValue (P::spreadMs)
+            || editor.contourView.mode != (int) processor.paramValue (P::mode))
+            faults.add ("length, spread or mode");
+        if (std::abs (editor.echoTimeKnob->getAlpha() - (tempoSync ? 0.4f : 1.0f)) > 0.01f)
+            faults.add ("echo knobs");
+        if (! editor.modeChoice->buttons[(int) processor.paramValue (P::mode)]->getToggleState())
+            faults.add ("mode row");
+        if (faults.isEmpty())
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << faults.joinIntoString (", ").toStdString();
+    }
+
+    /** A state block of another instance: a program, then a contour, name and length of its own. */
+    juce::MemoryBlock savedSession (int program, const Contour& contour, const juce::String& name)
+    {
+        CantrelProcessor other;
+        other.setCurrentProgram (program);
+        other.setContour (contour);
+        other.setPatchName (name);
+        other.setParam (P::dur, 15000.0f);
+        juce::MemoryBlock block;
+        other.getStateInformation (block);
+        return block;
+    }
+
+    void setByHost (int index, float value)
+    {
+        auto* parameter = processor.parameters.getParameter (paramSpecs()[(size_t) index].id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    }
 };
+
+Contour lineContour (const char* text, int grid = 0)
+{
+    auto contour = parseSyllables (text, 6000.0f, 0.0f);
+    contour.text = text;
+    contour.grid = grid;
+    return contour;
+}
 
 TEST_F (CantrelEditorCommands, AllOffAsksTheProcessorToSilenceEveryVoiceOnce)
 {
@@ -222,6 +282,194 @@ TEST_F (CantrelEditorCommands, DraggingTheLengthKnobStretchesTheContourAndNothin
     EXPECT_EQ (processor.getContour(), handed);
 }
 
+TEST_F (CantrelEditorCommands, ASlowLengthDragKeepsTheContourInProportion)
+{
+    useThreePointContour();
+    editor.contourView.contour.points[0].t = 30.0f; // near the start, where rounding a small stretch leaves it
+    editor.contourView.contour.loopStart = 1003.0f;
+    editor.contourView.contour.loopEnd = 4507.0f;
+    editor.contourView.contour.pitch.nodes[0] = { 40.0f, 120.0f };
+    editor.contourView.contour.pitch.nodeCount = 1;
+    editor.contourView.onChange();
+    processor.setParam (P::dur, 6000.0f);
+    editor.timerCallback();
+    const auto original = editor.contourView.contour;
+
+    // The knob pulled up by the mouse one pixel at a time, a tick of the timer after every step.
+    auto& slider = editor.knobs[0]->slider;
+    MouseDriver mouse (slider);
+    const auto centre = slider.getLocalBounds().getCentre().toFloat();
+    mouse.down (centre);
+    ASSERT_TRUE (editor.lengthDragging);
+    for (int pixel = 1; pixel <= 40; ++pixel)
+    {
+        mouse.drag (centre.translated (0.0f, (float) -pixel));
+        editor.timerCallback();
+    }
+    const float stretched = processor.paramValue (P::dur);
+    ASSERT_GT (stretched, 6600.0f);
+    auto expected = original;
+    expected.scaleTime (stretched / 6000.0f);
+    EXPECT_EQ (processor.getContour(), expected);
+    EXPECT_EQ (editor.contourView.contour, expected);
+
+    // Back where it started, the contour is the one the drag began with.
+    for (int pixel = 39; pixel >= 0; --pixel)
+    {
+        mouse.drag (centre.translated (0.0f, (float) -pixel));
+        editor.timerCallback();
+    }
+    mouse.up (centre);
+    EXPECT_FALSE (editor.lengthDragging);
+    EXPECT_FLOAT_EQ (processor.paramValue (P::dur), 6000.0f);
+    EXPECT_EQ (processor.getContour(), original);
+}
+
+TEST_F (CantrelEditorCommands, TheTimerFollowsWhatAHostChangesWithinOneTick)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void()> before, change;
+    };
+    const Case cases[] = {
+        { "a program change", [] {}, [&] { processor.setCurrentProgram (5); } },
+        { "a program change that keeps the contour",
+          [&] { processor.setContour (factoryPatches()[9].contour); },
+          [&] { processor.setCurrentProgram (9); } },
+        { "a rename", [] {}, [&] { processor.setPatchName ("Take 2"); } },
+        { "a state restore",
+          [] {},
+          [&] {
+              const auto block = savedSession (7, lineContour ("lo la li", 3), "Restored take");
+              processor.setStateInformation (block.getData(), (int) block.getSize());
+          } },
+        { "a state restore that keeps the contour",
+          [&] { processor.setContour (lineContour ("mmm ah")); },
+          [&] {
+              const auto block = savedSession (2, lineContour ("mmm ah"), "Same line, other sound");
+              processor.setStateInformation (block.getData(), (int) block.getSize());
+          } },
+        { "automation",
+          [] {},
+          [&] {
+              setByHost (P::dur, 9000.0f);
+              setByHost (P::spreadMs, 700.0f);
+              setByHost (P::mode, 2.0f);
+              setByHost (P::echoSync, 1.0f);
+          } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        processor.setCurrentProgram (0);
+        c.before();
+        editor.timerCallback();
+        ASSERT_TRUE (showsTheProcessor());
+
+        c.change();
+        ASSERT_FALSE (showsTheProcessor()); // or the case would test nothing
+        editor.timerCallback();
+        EXPECT_TRUE (showsTheProcessor());
+    }
+}
+
+TEST_F (CantrelEditorCommands, APatchNamedLikeAnotherProgramSelectsNoItemSoThatProgramCanBeChosen)
+{
+    processor.setCurrentProgram (2);
+    const auto otherName = processor.getProgramName (5);
+    processor.setPatchName (otherName); // a loaded file that carries a program's name
+    editor.timerCallback();
+    EXPECT_EQ (editor.patchBox.getText(), otherName);
+    EXPECT_EQ (editor.patchBox.getSelectedId(), 0);
+
+    editor.patchBox.setSelectedId (6, juce::sendNotificationSync);
+    EXPECT_EQ (processor.getCurrentProgram(), 5);
+    EXPECT_EQ (processor.getContour(), factoryPatches()[5].contour);
+    editor.timerCallback();
+    EXPECT_EQ (editor.patchBox.getSelectedId(), 6);
+}
+
+TEST_F (CantrelEditorCommands, NothingIsAdoptedWhileTheUserDrags)
+{
+    struct Drag
+    {
+        const char* what;
+        std::function<void()> begin, end;
+    };
+    auto& lengthSlider = editor.knobs[0]->slider;
+    const Drag drags[] = {
+        { "a point in the contour view", [&] { editor.contourView.dragMode = 1; }, [&] { editor.contourView.dragMode = 0; } },
+        { "a stroke in the pitch lane", [&] { editor.pitchLane.dragState = 1; }, [&] { editor.pitchLane.dragState = 0; } },
+        { "the length knob", [&] { lengthSlider.onDragStart(); }, [&] { lengthSlider.onDragEnd(); } },
+    };
+    for (const auto& drag : drags)
+    {
+        SCOPED_TRACE (drag.what);
+        useThreePointContour();
+        editor.timerCallback();
+        const auto working = editor.contourView.contour;
+
+        drag.begin();
+        processor.setCurrentProgram (4);
+        editor.timerCallback();
+        editor.timerCallback();
+        EXPECT_EQ (editor.contourView.contour, working);
+
+        drag.end();
+        editor.timerCallback();
+        EXPECT_EQ (editor.contourView.contour, factoryPatches()[4].contour);
+    }
+}
+
+TEST_F (CantrelEditorCommands, AContourHoldingANotANumberIsAdoptedOnceNotOnEveryTick)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        const char* where;
+        std::function<void (Contour&)> spoil;
+    };
+    const Case cases[] = {
+        { "a point's level", [=] (Contour& c) { c.points[1].lvl = nan; } },
+        { "an alternate's chance", [=] (Contour& c) { c.points[0].alt[2].chance = nan; } },
+        { "the loop end", [=] (Contour& c) { c.loopEnd = nan; } },
+        { "a bend node", [=] (Contour& c) { c.pitch.nodes[0] = { 10.0f, nan }; c.pitch.nodeCount = 1; } },
+        { "a vibrato region", [=] (Contour& c) { c.pitch.regions[0].rate = nan; } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.where);
+        auto spoilt = lineContour ("too may pow");
+        spoilt.pitch.addRegion ({ 100.0f, 900.0f, 30.0f, 5.0f });
+        c.spoil (spoilt);
+        processor.setContour (spoilt);
+        editor.timerCallback();
+        EXPECT_EQ (editor.lineEditor.getText(), "too may pow");
+
+        // Adopting again would put the contour's line back over this.
+        editor.lineEditor.setText ("typed", false);
+        editor.timerCallback();
+        EXPECT_EQ (editor.lineEditor.getText(), "typed");
+    }
+}
+
+TEST_F (CantrelEditorCommands, SetLineLeavesNoRegionSelectedThatIsGone)
+{
+    useThreePointContour();
+    editor.pitchLane.selectedRegion = 1;
+    editor.pitchLane.onRegionSelect();
+    ASSERT_TRUE (editor.removeButton.isEnabled());
+
+    editor.lineEditor.setText ("ah oh", false);
+    click (editor.setLineButton);
+    ASSERT_EQ (processor.getContour().pitch.regionCount, 0);
+    EXPECT_EQ (editor.pitchLane.selectedRegion, -1);
+    EXPECT_FALSE (editor.removeButton.isEnabled());
+    EXPECT_FALSE (editor.depthRow.slider.isEnabled());
+    EXPECT_NEAR (editor.depthRow.label.getAlpha(), 0.5f, 1.0f / 255.0f); // kept in a byte
+}
+
 TEST_F (CantrelEditorCommands, TheTimerAdoptsANewContourUnlessTheUserIsDraggingInTheView)
 {
     useThreePointContour();
@@ -317,6 +565,41 @@ TEST_F (CantrelEditorCommands, RandomAndVaryMakeANewSoundAndSilenceTheOldOne)
     EXPECT_EQ (processor.voiceResetCount.load(), before + 2);
     EXPECT_EQ (processor.getPatchName(), randomName + " (varied)");
     EXPECT_EQ (editor.patchBox.getText(), processor.getPatchName());
+}
+
+TEST_F (CantrelEditorCommands, RandomAndVaryApplyTheLevelledPatchesTheyMakeAndKeepTheVolume)
+{
+    // What the processor holds after applying a patch on top of this volume.
+    const auto appliedTo = [] (const Patch& patch, float volume) {
+        auto reference = std::make_unique<CantrelProcessor>();
+        reference->setParam (P::volume, volume);
+        reference->applyPatch (patch);
+        return reference;
+    };
+    const auto expectSameSound = [&] (CantrelProcessor& expected) {
+        for (int i = 0; i < numParams; ++i)
+            EXPECT_EQ (processor.paramValue (i), expected.paramValue (i)) << paramSpecs()[(size_t) i].id;
+        EXPECT_EQ (processor.getPatchName(), expected.getPatchName());
+        editor.timerCallback(); // the new contour reaches the editor through the timer
+        EXPECT_EQ (editor.contourView.contour, expected.getContour());
+    };
+    processor.setParam (P::volume, 0.5f);
+
+    editor.styleBox.setSelectedId (6, juce::dontSendNotification); // "Hum"
+    editor.random.setSeed (1234);
+    juce::Random same (1234);
+    const auto random = randomPatch (5, same);
+    click (editor.randomButton);
+    expectSameSound (*appliedTo (random, 0.5f));
+    // The maker's measured level is the trim, to within what keeping it as a 0..1 fraction of its range loses.
+    EXPECT_NEAR (processor.paramValue (P::trim), random.level, 1.0e-4f);
+
+    editor.random.setSeed (99);
+    same.setSeed (99);
+    const auto varied = varyPatch (processor.capturePatch(), same, 0.08f);
+    click (editor.varyButton);
+    expectSameSound (*appliedTo (varied, 0.5f));
+    EXPECT_FLOAT_EQ (processor.paramValue (P::volume), 0.5f);
 }
 
 TEST_F (CantrelEditorCommands, LoadAndSaveOpenTheirDialogsAndALoadedPatchShowsInTheBox)
