@@ -2,86 +2,16 @@
 // shows the editor at its size for the screen, a knob follows a real pointer drag, the resize
 // corner keeps the editor's proportions, and the window closes when asked.
 
-#include "WindowTestSupport.h"
+#include "StandaloneRun.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cmath>
 
-#ifndef CANTREL_STANDALONE_BINARY
- #error "CANTREL_STANDALONE_BINARY must name the built standalone program"
-#endif
-
 using namespace CantrelHostTest;
 
 namespace
 {
-// JUCE's standalone window draws its own frame: a 26-pixel title bar with the Options button
-// and, around a resizable editor, a 4-pixel resizing border.
-constexpr int frameBorder = 4;
-constexpr int titleBarHeight = 26;
-
-class StandaloneRun
-{
-public:
-    explicit StandaloneRun (const juce::String& name)
-        : logName (name + ".log"),
-          program ({ CANTREL_STANDALONE_BINARY }, artefactFolder().getChildFile (logName).getFullPathName().toStdString())
-    {
-    }
-
-    /** Waits for the program's window titled "Cantrel"; 0 when none shows within the timeout. */
-    XWindowId waitForWindow()
-    {
-        pollUntil ([this]
-        {
-            for (auto w : x.visibleClientWindowsOf (program.pid()))
-                if (x.title (w) == "Cantrel")
-                    window = w;
-            return window != 0 || ! program.isRunning();
-        }, 20s);
-        return window;
-    }
-
-    XWindowGeometry geometry() const { return x.geometry (window); }
-
-    juce::Rectangle<int> editorArea() const
-    {
-        const auto g = geometry();
-        return { frameBorder, frameBorder + titleBarHeight, g.width - 2 * frameBorder,
-                 g.height - 2 * frameBorder - titleBarHeight };
-    }
-
-    EditorShot shot() const { return { toImage (x.capture (window)), editorArea() }; }
-
-    EditorShot shotWhenShown (const juce::String& fileName)
-    {
-        return captureWhenShown ([this] { return shot(); }, fileName, 15s, [] { juce::Thread::sleep (100); });
-    }
-
-    /** The screen point showing a canvas point. */
-    juce::Point<int> onScreen (const EditorShot& s, juce::Point<float> canvasPoint) const
-    {
-        const auto g = geometry();
-        return s.pixelFor (canvasPoint) + juce::Point<int> (g.x, g.y);
-    }
-
-    /** Closes the window as its close button does; the exit status, or nothing while it runs. */
-    std::optional<int> close()
-    {
-        x.requestClose (window);
-        return program.waitForExit (10000ms);
-    }
-
-    std::string log() const { return program.log(); }
-
-private:
-    juce::String logName;
-    XDisplayConnection x;
-    SpawnedProgram program;
-    XWindowId window = 0;
-};
-
 void expectAspectRatioKept (juce::Rectangle<int> editor)
 {
     const float heightForWidth = (float) editor.getWidth() * canvasHeight / canvasWidth;

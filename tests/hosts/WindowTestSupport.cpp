@@ -43,6 +43,11 @@ void movePointerAway()
     xdotool ({ "mousemove", "--sync", "0", "0" });
 }
 
+bool clickWithPointer (juce::Point<int> at)
+{
+    return xdotool ({ "mousemove", "--sync", juce::String (at.x), juce::String (at.y), "click", "1" });
+}
+
 bool dragWithPointer (juce::Point<int> from, juce::Point<int> to, int steps)
 {
     juce::StringArray arguments { "mousemove", "--sync", juce::String (from.x), juce::String (from.y), "mousedown", "1" };

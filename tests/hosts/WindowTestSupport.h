@@ -32,6 +32,9 @@ bool xdotool (const juce::StringArray& arguments);
 /** Moves the pointer to the screen's top-left corner, so that nothing shows a hover state. */
 void movePointerAway();
 
+/** Moves the pointer to a screen point and clicks the left button there. */
+bool clickWithPointer (juce::Point<int> at);
+
 /** Presses the left button at one screen point, moves in steps to another and releases it. */
 bool dragWithPointer (juce::Point<int> from, juce::Point<int> to, int steps = 6);
 
