@@ -371,6 +371,9 @@ void CantrelEditor::applyToSelectedRegion (const LaneRow& row, const std::functi
 //==============================================================================
 void CantrelEditor::lengthDragStarted()
 {
+    // The stretch starts from the processor's contour, also one that no tick has brought yet.
+    if (contourView.dragMode == 0 && pitchLane.dragState == 0)
+        adoptProcessorContour();
     lengthDragging = true;
     lastLength = parameter (P::dur);
     lengthAtDragStart = lastLength;

@@ -1,7 +1,7 @@
 // Save and Load in the built standalone program through JUCE's own file dialog, as a user works
 // it: the pointer presses the editor's buttons, the dialog is found among the program's windows
 // by its title, the file name is typed into it. The saved file is read back, and loading it into
-// a changed sound brings that sound back.
+// a changed sound brings that sound back; a file that is not a patch is told in a message box.
 
 #include "StandaloneRun.h"
 
@@ -140,4 +140,42 @@ TEST (PatchDialogWindow, SavesAndLoadsAPatchThroughJucesOwnFileDialog)
             ++compared;
         }
     EXPECT_EQ (compared, 56);
+}
+
+TEST (PatchDialogWindow, LoadingAFileThatIsNotAPatchSaysSoInAMessageBoxThatCloses)
+{
+    ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "run through scripts/with-display.sh";
+    const auto folder = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile ("Oskvar/Cantrel/Patches");
+    ASSERT_TRUE (folder.createDirectory());
+    ASSERT_TRUE (folder.getChildFile ("notes.txt").replaceWithText ("not a patch"));
+
+    StandaloneRun app ("standalone-load-failure");
+    ASSERT_NE (app.waitForWindow(), 0u) << app.log();
+    movePointerAway();
+    const auto opened = app.shotWhenShown ("load-failure-opened.png");
+    ASSERT_TRUE (editorFaults (opened).isEmpty()) << faultText (editorFaults (opened));
+
+    ASSERT_TRUE (clickWithPointer (app.onScreen (opened, loadButton)));
+    const auto loadDialog = app.waitForWindowTitled ("Load a Cantrel patch", 10s);
+    ASSERT_NE (loadDialog, 0u) << "no dialog titled \"Load a Cantrel patch\"\n" << app.log();
+    ASSERT_TRUE (typeIntoFileDialog (app, loadDialog, "notes.txt")) << "xdotool failed";
+
+    const auto message = app.waitForWindowTitled ("Load patch", 10s);
+    ASSERT_NE (message, 0u) << "no message box titled \"Load patch\"\n" << app.log();
+    const auto box = app.geometryOf (message);
+    saveArtefact (app.imageOf (message), "load-failure-message.png");
+    EXPECT_GT (box.width, 100);
+    EXPECT_GT (box.height, 60);
+
+    // Its button takes Return; the box goes and the sound is the one from before.
+    ASSERT_TRUE (clickWithPointer ({ box.x + box.width / 2, box.y + box.height / 2 }) && xdotool ({ "key", "Return" }));
+    EXPECT_TRUE (pollUntil ([&] { return ! app.showsWindowTitled ("Load patch"); }, 5s)) << "the message box stayed open";
+    movePointerAway();
+    EditorShot after;
+    pollUntil ([&] { after = app.shot(); return patchBoxChange (opened, after) < 0.002f; }, 2s);
+    EXPECT_LT (patchBoxChange (opened, after), 0.002f) << "the patch box changed";
+
+    const auto status = app.close();
+    ASSERT_TRUE (status.has_value()) << "still running 10 s after its window was asked to close";
+    EXPECT_EQ (*status, 0) << app.log();
 }

@@ -325,6 +325,22 @@ TEST_F (CantrelEditorCommands, ASlowLengthDragKeepsTheContourInProportion)
     EXPECT_EQ (processor.getContour(), original);
 }
 
+TEST_F (CantrelEditorCommands, ALengthDragStretchesTheContourTheProcessorHasWhenItBegins)
+{
+    processor.setParam (P::dur, 6000.0f);
+    editor.timerCallback();
+    const auto latest = lineContour ("ah oh ee");
+    processor.setContour (latest); // by a host, just before the drag; no tick has brought it yet
+
+    editor.knobs[0]->slider.onDragStart();
+    processor.setParam (P::dur, 9000.0f);
+    editor.timerCallback();
+    editor.knobs[0]->slider.onDragEnd();
+    auto expected = latest;
+    expected.scaleTime (1.5f);
+    EXPECT_EQ (processor.getContour(), expected);
+}
+
 TEST_F (CantrelEditorCommands, TheTimerFollowsWhatAHostChangesWithinOneTick)
 {
     struct Case
