@@ -301,5 +301,21 @@ TEST_F (PatchDialogsFlow, ADialogFinishingAfterItsEditorClosedDoesNothing)
     EXPECT_EQ (changes, 0);
 }
 
+TEST_F (PatchDialogsFlow, AMessageBoxStillShowingClosesWithTheDialogs)
+{
+    const auto notes = home.path().getChildFile ("notes.txt");
+    ASSERT_TRUE (notes.replaceWithText ("not a patch"));
+    dialogs->loadPatch();
+    choose (notes);
+    ASSERT_EQ (warnings.size(), 1);
+    const juce::Component::SafePointer<juce::Component> box (dialogs->currentMessage());
+    ASSERT_NE (box, nullptr);
+
+    dialogs->savePatch(); // a new dialog leaves the message showing
+    EXPECT_NE (box, nullptr);
+    dialogs.reset();
+    EXPECT_EQ (box, nullptr);
+}
+
 } // namespace
 } // namespace Cantrel::Ui
