@@ -11,6 +11,10 @@ jobs="$(nproc)"
 
 bash "$root/scripts/setup.sh"
 
+# Headless tests must see no display whatever this machine runs: without DISPLAY JUCE connects to
+# :0, and with one it loads cursors (JUCE's GIF reader trips UBSan). Window tests make their own.
+export DISPLAY=":9999"
+
 bash "$root/scripts/build.sh" "$root/build"
 (cd "$root/build" && ctest --output-on-failure --parallel "$jobs" --timeout 900)
 
