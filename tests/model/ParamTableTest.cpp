@@ -1,4 +1,5 @@
 #include "model/ParamTable.h"
+#include "plugin/ParameterLayout.h"
 
 #include <gtest/gtest.h>
 
