@@ -10,6 +10,7 @@
 #include <string>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 using namespace Cantrel;
 
@@ -483,8 +484,9 @@ private:
 
     bool buildLocale()
     {
+        // Named after the process: test runs of other builds may be building theirs at the same time.
         folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                     .getNonexistentChildFile ("cantrel-test-locales", {}, false);
+                     .getNonexistentChildFile ("cantrel-test-locales-" + juce::String ((int) getpid()), {}, false);
         if (! folder.createDirectory())
         {
             problem = "cannot create " + folder.getFullPathName();
