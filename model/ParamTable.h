@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_core/juce_core.h>
 
 #include <array>
 
@@ -78,8 +78,5 @@ const juce::StringArray& codaChoices();
 const juce::StringArray& ensTypeChoices();
 const juce::StringArray& echoSyncChoices();
 const juce::StringArray& echoBeatChoices();
-
-/** The 57 host parameters, flat, in table order. */
-juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
 
 } // namespace Cantrel

@@ -2,6 +2,7 @@
 
 #include "model/FactoryPatches.h"
 #include "plugin/BlockSplitter.h"
+#include "plugin/ParameterLayout.h"
 #include "ui/CantrelEditor.h"
 
 #include <cmath>

@@ -10,7 +10,7 @@ packages=(
   libxcursor-dev libxext-dev libxinerama-dev libxrandr-dev libxrender-dev libgl-dev libcurl4-openssl-dev
   googletest libgtest-dev libbenchmark-dev libjpeg-dev
   liblilv-dev lv2-dev xvfb xauth
-  fonts-dejavu-core
+  fonts-dejavu-core locales
   openbox x11-utils xdotool jalv jackd2
 )
 

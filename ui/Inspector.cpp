@@ -318,7 +318,7 @@ void Inspector::make (Row& row, const juce::String& caption, double minimum, dou
 {
     row.label.setText (caption, juce::dontSendNotification);
     row.label.setFont (uiFont (12.0f, juce::Font::bold));
-    row.label.setMinimumHorizontalScale (0.8f);
+    row.label.setMinimumHorizontalScale (0.75f); // squeezed a little more than 0.8, "Arrival spread" fits its column unshortened
     addAndMakeVisible (row.label);
 
     row.slider.setSliderStyle (juce::Slider::LinearHorizontal);

@@ -38,8 +38,9 @@ Stereo renderNote (Lv2Instance& plugin, int note, double holdSeconds, double tot
     return plugin.render ((int64_t) (totalSeconds * rate), blockSize);
 }
 
-#define SKIP_WHILE_SILENT(render) \
-    if (isAllZero (render)) GTEST_SKIP() << "the plug-in makes no sound yet"
+// A silent render would make every check on it below pass or mean nothing.
+#define ASSERT_SOUNDS(render) \
+    ASSERT_FALSE (isAllZero (render)) << "the plug-in made no sound"
 } // namespace
 
 //==============================================================================
@@ -148,7 +149,7 @@ TEST_P (Lv2AtRate, SingsANoteAtItsPitch)
     Lv2Instance plugin (GetParam());
     plugin.apply (steadyUnison());
     const auto out = renderNote (plugin, 57, 2.0, 2.0);
-    SKIP_WHILE_SILENT (out);
+    ASSERT_SOUNDS (out);
 
     // After a second the attack and the breath onset are over.
     const auto steady = out.slice ((size_t) GetParam(), (size_t) (0.5 * GetParam()));
@@ -165,7 +166,7 @@ TEST_P (Lv2AtRate, BendsWithThePitchWheel)
     plugin.apply (steadyUnison());
     plugin.midi (0, { 0xE0, 0x7F, 0x7F });  // wheel fully up: the default range of 2 semitones
     const auto out = renderNote (plugin, 57, 2.0, 2.0);
-    SKIP_WHILE_SILENT (out);
+    ASSERT_SOUNDS (out);
 
     const auto steady = out.slice ((size_t) GetParam(), (size_t) (0.5 * GetParam()));
     EXPECT_NEAR (centsBetween (estimatePitch (steady, GetParam()), noteFrequency (57)), 200.0, 50.0);
@@ -177,7 +178,7 @@ TEST_P (Lv2AtRate, FollowsTheHostsVolume)
     muted.setParameter ("volume", 0.0f);
     const auto a = renderNote (loud, 60, 1.0, 1.0);
     const auto b = renderNote (muted, 60, 1.0, 1.0);
-    SKIP_WHILE_SILENT (a);
+    ASSERT_SOUNDS (a);
 
     // The output gain glides for 50 ms after a change; past that a volume of zero is silence.
     EXPECT_LT (peak (b.slice ((size_t) (0.1 * GetParam()), b.size())), 1.0e-6f);
@@ -189,7 +190,7 @@ TEST_P (Lv2AtRate, FallsSilentWithinItsTailAfterTheLastNote)
     Lv2Instance plugin (GetParam());
     const double hold = 0.5, tail = 8.0;
     const auto out = renderNote (plugin, 60, hold, hold + tail + 0.5);
-    SKIP_WHILE_SILENT (out);
+    ASSERT_SOUNDS (out);
 
     const float notePeak = peak (out.slice (0, (size_t) (hold * GetParam())));
     const float afterTail = peak (out.slice ((size_t) ((hold + tail) * GetParam()), out.size()));
@@ -208,7 +209,7 @@ TEST_P (Lv2AtRate, StartsANoteAtItsSampleWhateverTheBlockSize)
         plugin.apply (steadyUnison());
         plugin.noteOn (noteFrame, 60);
         const auto out = plugin.render ((int64_t) (0.5 * GetParam()), blockSize);
-        SKIP_WHILE_SILENT (out);
+        ASSERT_SOUNDS (out);
 
         size_t i = 0;
         while (i < out.size() && out.left[i] == 0.0f && out.right[i] == 0.0f)
@@ -243,8 +244,7 @@ TEST (Lv2State, ASavedSessionRestoresTheParameters)
     const auto saved = original.saveState();
 
     Lv2Instance fresh (48000.0);
-    if (fresh.saveState() == saved)
-        GTEST_SKIP() << "the plug-in saves no state of its own yet";
+    ASSERT_TRUE (fresh.saveState() != saved) << "the plug-in saved nothing of the changed settings";
 
     Lv2Instance restored (48000.0);
     restored.restoreState (saved);
@@ -270,7 +270,7 @@ TEST (Lv2State, ARestoredStateSoundsIdentical)
     const auto a = renderNote (original, 62, 0.5, 1.0);
     const auto b = renderNote (restored, 62, 0.5, 1.0);
     const auto c = renderNote (untouched, 62, 0.5, 1.0);
-    SKIP_WHILE_SILENT (a);
+    ASSERT_SOUNDS (a);
 
     ASSERT_GT (maxDifference (a, c), 1.0e-3f) << "the chosen settings should be audible";
     // Same code, same state, same input: the engine has no randomness of its own beyond fixed seeds.
@@ -300,8 +300,7 @@ std::string storedProgram (const std::vector<uint8_t>& block)
 TEST (Lv2State, ASessionKeepsTheProgramNumberOfThePresetItStartedFrom)
 {
     const auto presets = Lv2World::get().presets();
-    if (presets.size() <= 1)
-        GTEST_SKIP() << "the plug-in has no factory programs yet";
+    ASSERT_EQ ((int) presets.size(), factoryProgramCount) << "the plug-in must publish its factory programs";
     const auto& last = presets.back();
     const auto lastNumber = std::to_string (last.program);
 
@@ -353,8 +352,7 @@ TEST (Lv2Presets, AreNumberedLikeThePrograms)
 TEST (Lv2Presets, NameTheFactoryPatches)
 {
     const auto presets = Lv2World::get().presets();
-    if (! programsArePublished (presets))
-        GTEST_SKIP() << "the plug-in has no factory programs yet";
+    ASSERT_TRUE (programsArePublished (presets)) << "the plug-in must publish its factory programs";
 
     ASSERT_EQ ((int) presets.size(), factoryProgramCount);
     EXPECT_EQ (presets.front().label, firstProgramName);
@@ -369,8 +367,7 @@ TEST (Lv2Presets, NameTheFactoryPatches)
 TEST (Lv2Presets, ApplyingOneSetsThePatch)
 {
     const auto presets = Lv2World::get().presets();
-    if (! programsArePublished (presets))
-        GTEST_SKIP() << "the plug-in has no factory programs yet";
+    ASSERT_TRUE (programsArePublished (presets)) << "the plug-in must publish its factory programs";
     ASSERT_EQ ((int) presets.size(), factoryProgramCount);
 
     Lv2Instance plugin (48000.0);
@@ -384,15 +381,14 @@ TEST (Lv2Presets, ApplyingOneSetsThePatch)
 TEST (Lv2Presets, ApplyingOneChangesTheSound)
 {
     const auto presets = Lv2World::get().presets();
-    if (! programsArePublished (presets))
-        GTEST_SKIP() << "the plug-in has no factory programs yet";
+    ASSERT_TRUE (programsArePublished (presets)) << "the plug-in must publish its factory programs";
 
     Lv2Instance first (48000.0), last (48000.0);
     first.applyPreset (presets.front());
     last.applyPreset (presets.back());
     const auto a = renderNote (first, 60, 1.0, 1.5);
     const auto b = renderNote (last, 60, 1.0, 1.5);
-    SKIP_WHILE_SILENT (a);
+    ASSERT_SOUNDS (a);
 
     EXPECT_TRUE (allFinite (b));
     EXPECT_GT (maxDifference (a, b), 1.0e-3f) << "two programs should not sound the same";

@@ -38,8 +38,9 @@ juce::String vst3IdFor (const char* identifier)
     return juce::String (hash);
 }
 
-#define SKIP_WHILE_SILENT(render) \
-    if (isAllZero (render)) GTEST_SKIP() << "the plug-in makes no sound yet"
+// A silent render would make every check on it below pass or mean nothing.
+#define ASSERT_SOUNDS(render) \
+    ASSERT_FALSE (isAllZero (render)) << "the plug-in made no sound"
 } // namespace
 
 //==============================================================================
@@ -140,7 +141,7 @@ TEST (Vst3Sound, SingsANoteAtItsPitch)
     Vst3Plugin plugin (48000.0);
     applySteadyUnison (plugin);
     const auto out = renderNote (plugin, 57, 2.0, 2.0);
-    SKIP_WHILE_SILENT (out);
+    ASSERT_SOUNDS (out);
 
     const auto steady = out.slice (48000, 24000);  // after the attack and the breath onset
     EXPECT_GT (toDecibels (rms (steady)), -60.0);  // the first program opens on a soft hum, about -50 dBFS
@@ -155,7 +156,7 @@ TEST (Vst3Sound, BendsWithThePitchWheel)
     applySteadyUnison (plugin);
     plugin.midi (0, juce::MidiMessage::pitchWheel (1, 16383));
     const auto out = renderNote (plugin, 57, 2.0, 2.0);
-    SKIP_WHILE_SILENT (out);
+    ASSERT_SOUNDS (out);
 
     const auto steady = out.slice (48000, 24000);
     EXPECT_NEAR (centsBetween (estimatePitch (steady, 48000.0), noteFrequency (57)), 200.0, 50.0);
@@ -167,7 +168,7 @@ TEST (Vst3Sound, FollowsTheHostsVolume)
     muted.setParameterText ("volume", "0");
     const auto a = renderNote (loud, 60, 1.0, 1.0);
     const auto b = renderNote (muted, 60, 1.0, 1.0);
-    SKIP_WHILE_SILENT (a);
+    ASSERT_SOUNDS (a);
 
     // The output gain glides for 50 ms after a change; past that a volume of zero is silence.
     EXPECT_LT (peak (b.slice (4800, b.size())), 1.0e-6f);
@@ -178,7 +179,7 @@ TEST (Vst3Sound, FallsSilentWithinItsTailAfterTheLastNote)
 {
     Vst3Plugin plugin (48000.0);
     const auto out = renderNote (plugin, 60, 0.5, 9.0);
-    SKIP_WHILE_SILENT (out);
+    ASSERT_SOUNDS (out);
 
     const float notePeak = peak (out.slice (0, 24000));
     const float afterTail = peak (out.slice (24000 + 8 * 48000, out.size()));
@@ -215,8 +216,7 @@ TEST (Vst3State, ASavedSessionRestoresTheParameters)
 
     Vst3Plugin fresh (48000.0);
     fresh.render (512);
-    if (fresh.saveState() == saved)
-        GTEST_SKIP() << "the plug-in saves no state of its own yet";
+    ASSERT_TRUE (fresh.saveState() != saved) << "the plug-in saved nothing of the changed settings";
 
     Vst3Plugin restored (48000.0);
     restored.restoreState (saved);
@@ -245,7 +245,7 @@ TEST (Vst3State, ARestoredStateSoundsIdentical)
     const auto a = renderNote (original, 62, 0.5, 1.0);
     const auto b = renderNote (restored, 62, 0.5, 1.0);
     const auto c = renderNote (untouched, 62, 0.5, 1.0);
-    SKIP_WHILE_SILENT (a);
+    ASSERT_SOUNDS (a);
 
     ASSERT_GT (maxDifference (a, c), 1.0e-3f) << "the chosen settings should be audible";
     EXPECT_EQ (maxDifference (a, b), 0.0f);  // same code, same state, same input
@@ -282,8 +282,7 @@ void moveEveryParameter (Vst3Plugin& plugin)
 TEST (Vst3State, ASavedSessionRestoresTheProgramAndKeepsTheChangesOverIt)
 {
     Vst3Plugin original (48000.0);
-    if (original.programNames().size() <= 1)
-        GTEST_SKIP() << "the plug-in has no factory programs yet";
+    ASSERT_EQ (original.programNames().size(), factoryProgramCount) << "the plug-in must list its factory programs";
     chooseLastProgramAndTweakIt (original);
     const auto saved = original.saveState();
     const auto tweaked = original.savedParameterValues();
@@ -307,8 +306,7 @@ TEST (Vst3State, ASavedSessionRestoresTheProgramAndKeepsTheChangesOverIt)
 TEST (Vst3State, AnInPlaceRestoreBringsBackTheSavedProgram)
 {
     Vst3Plugin plugin (48000.0);
-    if (plugin.programNames().size() <= 1)
-        GTEST_SKIP() << "the plug-in has no factory programs yet";
+    ASSERT_EQ (plugin.programNames().size(), factoryProgramCount) << "the plug-in must list its factory programs";
     chooseLastProgramAndTweakIt (plugin);
     const auto saved = plugin.saveState();
     const auto tweaked = plugin.savedParameterValues();
@@ -377,10 +375,7 @@ TEST (Vst3Programs, ListTheFactoryPatches)
 {
     Vst3Plugin plugin (48000.0);
     const auto names = plugin.programNames();
-    if (names.size() <= 1)
-        GTEST_SKIP() << "the plug-in has no factory programs yet";
-
-    ASSERT_EQ (names.size(), factoryProgramCount);
+    ASSERT_EQ (names.size(), factoryProgramCount) << "the plug-in must list its factory programs";
     EXPECT_EQ (names[0], firstProgramName);
     EXPECT_EQ (names[names.size() - 1], lastProgramName);
     EXPECT_EQ (plugin.processor().getCurrentProgram(), 0);
@@ -389,8 +384,7 @@ TEST (Vst3Programs, ListTheFactoryPatches)
 TEST (Vst3Programs, ChoosingOneAppliesItsPatch)
 {
     Vst3Plugin plugin (48000.0);
-    if (plugin.programNames().size() <= 1)
-        GTEST_SKIP() << "the plug-in has no factory programs yet";
+    ASSERT_EQ (plugin.programNames().size(), factoryProgramCount) << "the plug-in must list its factory programs";
 
     plugin.setProgram (factoryProgramCount - 1);
     plugin.render (512);  // the program change reaches the module with the next block
@@ -398,8 +392,7 @@ TEST (Vst3Programs, ChoosingOneAppliesItsPatch)
     EXPECT_EQ (plugin.processor().getCurrentProgram(), factoryProgramCount - 1);
 
     const auto values = plugin.savedParameterValues();
-    if (values.empty())
-        GTEST_SKIP() << "the plug-in saves no state of its own yet";
+    ASSERT_FALSE (values.empty()) << "the plug-in saved no parameter values";
     for (const auto& expected : lastProgramSettings)
     {
         const auto it = values.find (expected.id);
@@ -411,8 +404,7 @@ TEST (Vst3Programs, ChoosingOneAppliesItsPatch)
 TEST (Vst3Programs, ChoosingOneChangesTheSound)
 {
     Vst3Plugin first (48000.0), last (48000.0);
-    if (first.programNames().size() <= 1)
-        GTEST_SKIP() << "the plug-in has no factory programs yet";
+    ASSERT_EQ (first.programNames().size(), factoryProgramCount) << "the plug-in must list its factory programs";
 
     last.setProgram (factoryProgramCount - 1);
     last.render (512);
@@ -421,6 +413,6 @@ TEST (Vst3Programs, ChoosingOneChangesTheSound)
 
     const auto a = renderNote (first, 60, 1.0, 1.5);
     const auto b = renderNote (last, 60, 1.0, 1.5);
-    SKIP_WHILE_SILENT (a);
+    ASSERT_SOUNDS (a);
     EXPECT_GT (maxDifference (a, b), 1.0e-3f) << "two programs should not sound the same";
 }

@@ -1,4 +1,5 @@
 #include "model/ParamTable.h"
+#include "plugin/ParameterLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,9 @@
 #include <cstdlib>
 #include <set>
 #include <string>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace Cantrel;
 
@@ -445,43 +449,71 @@ TEST (ParamLayout, FloatParametersShowAndReadTextThroughTheTableFunctions)
 namespace
 {
 /** Switches LC_NUMERIC to a locale whose decimal separator is a comma, as a host application
-    that calls setlocale may do, building the locale with localedef when it is not installed.
-    The previous numeric locale comes back on destruction. */
+    that calls setlocale may do. When the machine has no such locale installed, one is built with
+    localedef (the locales package) into a fresh folder of its own, so that neither the machine's
+    locales nor what an earlier run left behind decide the outcome. The previous numeric locale
+    comes back on destruction. */
 class CommaDecimalLocale
 {
 public:
     CommaDecimalLocale() : previous (std::setlocale (LC_NUMERIC, nullptr))
     {
-        if (std::setlocale (LC_NUMERIC, "de_DE.UTF-8") == nullptr)
+        if (std::setlocale (LC_NUMERIC, name) == nullptr && buildLocale())
         {
-            const auto dir = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("cantrel-test-locales");
-            const auto built = dir.getChildFile ("de_DE.utf8");
-            if (! built.isDirectory() && dir.createDirectory())
-            {
-                const auto command = "localedef -i de_DE -f UTF-8 '" + built.getFullPathName() + "' >/dev/null 2>&1";
-                [[maybe_unused]] const int status = std::system (command.toRawUTF8());
-            }
-            setenv ("LOCPATH", dir.getFullPathName().toRawUTF8(), 1);
-            std::setlocale (LC_NUMERIC, "de_DE.UTF-8");
+            setenv ("LOCPATH", folder.getFullPathName().toRawUTF8(), 1);
+            if (std::setlocale (LC_NUMERIC, name) == nullptr)
+                problem = "the locale built in " + folder.getFullPathName() + " could not be set";
             unsetenv ("LOCPATH");
         }
-        active = std::localeconv()->decimal_point[0] == ',';
     }
 
-    ~CommaDecimalLocale() { std::setlocale (LC_NUMERIC, previous.c_str()); }
+    ~CommaDecimalLocale()
+    {
+        std::setlocale (LC_NUMERIC, previous.c_str());
+        if (folder != juce::File())
+            folder.deleteRecursively();
+    }
 
-    bool active = false;
+    bool isActive() const { return std::localeconv()->decimal_point[0] == ','; }
+
+    /** Why no comma locale could be set, when none could. */
+    juce::String problem;
 
 private:
+    static constexpr const char* name = "de_DE.UTF-8";
+
+    bool buildLocale()
+    {
+        // Named after the process: test runs of other builds may be building theirs at the same time.
+        folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                     .getNonexistentChildFile ("cantrel-test-locales-" + juce::String ((int) getpid()), {}, false);
+        if (! folder.createDirectory())
+        {
+            problem = "cannot create " + folder.getFullPathName();
+            return false;
+        }
+        const auto built = folder.getChildFile ("de_DE.utf8");
+        const auto command = "localedef -i de_DE -f UTF-8 '" + built.getFullPathName() + "' >/dev/null 2>&1";
+        const int status = std::system (command.toRawUTF8());
+        // A failed localedef can leave the folder behind: the locale is there once its numeric part is.
+        if (! built.getChildFile ("LC_NUMERIC").existsAsFile())
+        {
+            problem = "localedef (exit status " + juce::String (WIFEXITED (status) ? WEXITSTATUS (status) : status) + ") built no " + name
+                      + " locale: scripts/setup.sh installs the locales package it needs";
+            return false;
+        }
+        return true;
+    }
+
     std::string previous;
+    juce::File folder;
 };
 } // namespace
 
 TEST (ParamTable, TextsDoNotDependOnTheHostLocale)
 {
     CommaDecimalLocale locale;
-    if (! locale.active)
-        GTEST_SKIP() << "no locale with a decimal comma could be set up";
+    ASSERT_TRUE (locale.isActive()) << locale.problem;
 
     EXPECT_EQ (utf8 (formatParamValue (ParamIndex::lfoRate, 0.15f)), "0.15 Hz");
     EXPECT_EQ (utf8 (formatParamValue (ParamIndex::dur, 6000.0f)), "6.0 s");

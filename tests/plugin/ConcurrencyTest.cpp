@@ -11,8 +11,9 @@ namespace
 {
 // The message thread's side of the processor (snapshot reads, parameter changes, the on-screen
 // keyboard) runs on a second thread while the audio thread renders; the sanitizer build with
-// ThreadSanitizer runs these to prove that what crosses threads is synchronised.
-class Concurrency : public ::testing::Test
+// ThreadSanitizer runs these (every suite named *Threads) to prove that what crosses threads is
+// synchronised.
+class RenderThreads : public ::testing::Test
 {
 protected:
     template <typename MessageThreadWork>
@@ -48,7 +49,7 @@ protected:
     Cantrel::Test::ProcessorHarness harness { 48000.0, 128 };
 };
 
-TEST_F (Concurrency, VoiceSnapshotReadsWhileRendering)
+TEST_F (RenderThreads, VoiceSnapshotReadsWhileRendering)
 {
     std::atomic<int> seenActive { 0 };
     renderWhile ([&] (int) {
@@ -64,7 +65,7 @@ TEST_F (Concurrency, VoiceSnapshotReadsWhileRendering)
     EXPECT_EQ (seenActive.load(), 1) << "the snapshot should have shown the notes being played";
 }
 
-TEST_F (Concurrency, ParameterChangesWhileRendering)
+TEST_F (RenderThreads, ParameterChangesWhileRendering)
 {
     renderWhile ([&] (int i) {
         const int index = i % numParams;
@@ -73,7 +74,7 @@ TEST_F (Concurrency, ParameterChangesWhileRendering)
     });
 }
 
-TEST_F (Concurrency, OnScreenKeyboardWhileRendering)
+TEST_F (RenderThreads, OnScreenKeyboardWhileRendering)
 {
     renderWhile ([&] (int i) {
         const int note = 40 + i % 40;
@@ -84,7 +85,7 @@ TEST_F (Concurrency, OnScreenKeyboardWhileRendering)
     });
 }
 
-TEST_F (Concurrency, ContourHandOffAndVoiceResetsWhileRendering)
+TEST_F (RenderThreads, ContourHandOffAndVoiceResetsWhileRendering)
 {
     renderWhile ([&] (int i) {
         Contour c;

@@ -291,7 +291,7 @@ bool isWhole (const Contour& c)
 }
 } // namespace
 
-TEST (Processor, ContourHandOffUnderContentionIsWholeAndAllocationFree)
+TEST (ProcessorThreads, ContourHandOffUnderContentionIsWholeAndAllocationFree)
 {
     auto mixed = numberedContour (5);
     mixed.pitch = numberedContour (6).pitch;

@@ -522,7 +522,7 @@ TEST (HostState, EditsTellTheHostButSavingAndRestoringDoNot)
 // Hosts save and restore on threads of their own while the editor edits the contour and the name.
 // Under a race detector this shows up any unguarded access; without one it must at least not crash
 // and every block must stay whole.
-TEST (HostState, SavingAndRestoringOnAnotherThreadWhileTheEditorEdits)
+TEST (HostStateThreads, SavingAndRestoringOnAnotherThreadWhileTheEditorEdits)
 {
     Tuned tuned;
     auto& p = tuned.p;

@@ -2,6 +2,8 @@
 
 #include "engine/ChoirEngine.h"
 
+#include <juce_audio_basics/juce_audio_basics.h> // ScopedNoDenormals, as the processor renders
+
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>

@@ -316,3 +316,28 @@ TEST_F (InspectorView, DeletePointAsksTheEditor)
 
 } // namespace
 } // namespace Cantrel::Ui
+
+namespace Cantrel::Ui
+{
+namespace
+{
+
+// A caption shortened with an ellipsis hides the row's name; each must fit its column at the
+// narrowest squeeze its label allows.
+TEST (InspectorCaptions, EverySliderRowNameFitsItsColumn)
+{
+    Inspector inspector;
+    inspector.setSize (206, 392);
+    inspector.showPoint (contourOf ({ pointAt (0.0f, 6) }), 0);
+    for (auto* row : { &inspector.strengthRow, &inspector.consLengthRow, &inspector.spreadRow, &inspector.tightnessRow,
+                       &inspector.leanRow, &inspector.vibratoRow, &inspector.breathRow, &inspector.brightRow })
+    {
+        const auto& label = row->label;
+        const auto textArea = label.getBorderSize().subtractedFrom (label.getLocalBounds());
+        const float squeezed = label.getFont().getStringWidthFloat (label.getText()) * label.getMinimumHorizontalScale();
+        EXPECT_LE (squeezed, (float) textArea.getWidth()) << label.getText();
+    }
+}
+
+} // namespace
+} // namespace Cantrel::Ui

@@ -1,4 +1,5 @@
-// The processor's block loop checked where its rules give exact counts.
+// The processor's timing checked to the sample where its rules give exact counts: how often the
+// editor's voice snapshot is refreshed, and the synced echo's delay from the host's tempo.
 
 #include "support/ProcessorHarness.h"
 
@@ -12,7 +13,7 @@ namespace
 juce::MidiMessage on (int note) { return juce::MidiMessage::noteOn (1, note, (juce::uint8) 100); }
 } // namespace
 
-TEST (PluginConformance, VoiceSnapshotIsRefreshedEveryFortiethOfASecondWhateverTheBlockSize)
+TEST (ProcessorTiming, VoiceSnapshotIsRefreshedEveryFortiethOfASecondWhateverTheBlockSize)
 {
     // The first block refreshes at once and rearms the countdown to rate / 40 samples (truncated);
     // a note struck in the second block shows first after block k, the one that runs it out:
@@ -91,7 +92,7 @@ int echoDelayHeard (TempoHead* head, int beatItem, int expected)
 }
 } // namespace
 
-TEST (PluginConformance, SyncedEchoTimeComesFromTheClampedHostTempo)
+TEST (ProcessorTiming, SyncedEchoTimeComesFromTheClampedHostTempo)
 {
     // Quarter notes (item 5) last 60000 / tempo ms. The echo's tone and DC filters shift its best
     // match by a few samples at most; a wrong tempo or beat moves it by thousands.
