@@ -9,6 +9,7 @@
 #include "support/UiTestSupport.h"
 #include "ui/Colours.h"
 #include "ui/UiHelpers.h"
+#include "support/TestContours.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@ namespace Cantrel::Ui
 {
 namespace
 {
+using Test::contourOf;
 using Test::colourDistance;
 using Test::paintToImage;
 using Test::pixelAt;
@@ -50,15 +52,6 @@ Point rest (float t, int kind, float lvl)
     p.rest = kind;
     p.tight = 0.9f;
     return p;
-}
-
-Contour contourOf (std::initializer_list<Point> points)
-{
-    Contour c;
-    c.count = 0;
-    for (const auto& p : points)
-        c.insertPoint (p);
-    return c;
 }
 
 /** A view at the editor's size; by default a single quiet rest at 0 ms, so the plot is empty

@@ -6,6 +6,7 @@
 #include "model/PhoneticTables.h"
 #include "plugin/CantrelProcessor.h"
 #include "support/UiTestSupport.h"
+#include "support/TestContours.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@ namespace Cantrel::Ui
 {
 namespace
 {
+using Test::contourOf;
 using Test::MouseDriver;
 using Test::rightButton;
 
@@ -48,15 +50,6 @@ Point rest (float t, int kind, float lvl = 0.8f)
     p.lvl = lvl;
     p.tight = kind <= 2 ? 0.7f : 0.9f;
     return p;
-}
-
-Contour contourOf (std::initializer_list<Point> points)
-{
-    Contour c;
-    c.count = 0;
-    for (const auto& p : points)
-        c.insertPoint (p);
-    return c;
 }
 
 /** 0 ms Ah 0.8, 1000 ms Ee 0.5, 2000 ms Oo 0.6. */

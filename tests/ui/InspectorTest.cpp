@@ -2,6 +2,7 @@
 
 #include "support/UiTestSupport.h"
 #include "ui/Colours.h"
+#include "support/TestContours.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@ namespace Cantrel::Ui
 {
 namespace
 {
+using Test::contourOf;
 
 Point pointAt (float t, int snd, int rest = -1)
 {
@@ -21,15 +23,6 @@ Point pointAt (float t, int snd, int rest = -1)
     p.snd = snd;
     p.rest = rest;
     return p;
-}
-
-Contour contourOf (std::initializer_list<Point> points)
-{
-    Contour c;
-    c.count = 0;
-    for (const auto& p : points)
-        c.points[c.count++] = p;
-    return c;
 }
 
 struct InspectorView : ::testing::Test
@@ -321,6 +314,7 @@ namespace Cantrel::Ui
 {
 namespace
 {
+using Test::contourOf;
 
 // A caption shortened with an ellipsis hides the row's name; each must fit its column at the
 // narrowest squeeze its label allows.
