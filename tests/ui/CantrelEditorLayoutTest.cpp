@@ -126,13 +126,13 @@ std::vector<ControlRow> controlTable (CantrelEditor& e)
 /** A legal value of a parameter other than its current one. */
 float anotherValue (const CantrelProcessor& processor, int index)
 {
-    const auto& spec = paramSpecs()[(size_t) index];
+    const auto& row = paramSpecs()[(size_t) index];
     const float current = processor.paramValue (index);
-    float v = spec.minimum + 0.37f * (spec.maximum - spec.minimum);
-    if (spec.stepped || spec.choices != nullptr)
+    float v = row.minimum + 0.37f * (row.maximum - row.minimum);
+    if (row.stepped || row.choices != nullptr)
         v = std::round (v);
-    if (std::abs (v - current) < 1.0e-3f * (spec.maximum - spec.minimum))
-        v = std::abs (spec.maximum - current) > std::abs (spec.minimum - current) ? spec.maximum : spec.minimum;
+    if (std::abs (v - current) < 1.0e-3f * (row.maximum - row.minimum))
+        v = std::abs (row.maximum - current) > std::abs (row.minimum - current) ? row.maximum : row.minimum;
     return v;
 }
 
