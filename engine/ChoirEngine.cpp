@@ -83,7 +83,7 @@ bool hasUsableAlternate (const Point& p) noexcept
     return false;
 }
 
-int clampedSound (int snd) noexcept { return std::clamp (snd, 0, 15); }
+int clampedSound (int snd) noexcept { return std::clamp (snd, 0, numVowels - 1); }
 } // namespace
 
 ChoirEngine::ChoirEngine()
@@ -97,7 +97,7 @@ ChoirEngine::ChoirEngine()
 
 void ChoirEngine::buildSoundTables()
 {
-    for (int i = 0; i < 16; ++i)
+    for (int i = 0; i < numVowels; ++i)
     {
         const auto& row = vowelSpec (i);
         auto& s = vowelSets[i];
@@ -116,7 +116,7 @@ void ChoirEngine::buildSoundTables()
         s.level = s.vib = s.breath = s.bright = 1.0f;
     }
 
-    for (int k = 1; k < 23; ++k)
+    for (int k = 1; k < numConsonants; ++k)
     {
         const auto& row = consonantSpec (k);
         auto& c = consonantSets[k];
@@ -252,7 +252,7 @@ void ChoirEngine::resolvePoints()
         const Point& p = timeline.points[i];
         auto& r = resolvedPoints[i];
         r.t = p.t;
-        r.curve = p.curve >= 0 && p.curve <= 5 ? p.curve : 0;
+        r.curve = p.curve >= 0 && p.curve < numCurves ? p.curve : 0;
         r.snd = clampedSound (p.snd);
         r.sound = vowelSets[r.snd];
         r.leanSound = p.lean >= 0 ? vowelSets[clampedSound (p.lean)] : r.sound;
@@ -264,11 +264,11 @@ void ChoirEngine::resolvePoints()
         r.spread = p.spread;
         r.tight = p.tight;
         r.consLen = p.consLen;
-        r.cons = p.cons >= 1 && p.cons <= 22 ? p.cons : 0;
+        r.cons = p.cons >= 1 && p.cons < numConsonants ? p.cons : 0;
         r.source = std::clamp (timeline.source[i], 0, Contour::maxPoints - 1);
         r.hasAlternates = hasUsableAlternate (p);
-        r.rest = p.rest < 0 ? -1 : std::min (p.rest, 10);
-        r.rep = std::clamp (p.rep, 0, 6);
+        r.rest = p.rest < 0 ? RestKind::none : std::min (p.rest, numRestKinds - 1);
+        r.rep = std::clamp (p.rep, 0, numGridSteps - 1);
     }
 }
 
@@ -280,14 +280,14 @@ void ChoirEngine::resolveRests()
         auto& r = resolvedPoints[j];
         r.prevVoiced = -1;
         r.nextVoiced = -1;
-        if (r.rest < 0)
+        if (r.rest == RestKind::none)
             continue;
 
         for (int k = j - 1; k >= 0 && r.prevVoiced < 0; --k)
-            if (resolvedPoints[k].rest < 0)
+            if (resolvedPoints[k].rest == RestKind::none)
                 r.prevVoiced = k;
         for (int k = j + 1; k < count && r.nextVoiced < 0; ++k)
-            if (resolvedPoints[k].rest < 0)
+            if (resolvedPoints[k].rest == RestKind::none)
                 r.nextVoiced = k;
 
         // A rest carries the vowel the mouth is moving to.
@@ -452,7 +452,7 @@ void ChoirEngine::fillDisplay (VoiceDisplay& display) const
             continue;
         display.singerPositions[display.singerCount] = s.contourTime[j];
         display.singerSections[display.singerCount] = s.section[j] >= 0 ? s.section[j]
-                                                      : (s.formantScale[j] > 0.1f ? 3 : 0);
+                                                      : (s.formantScale[j] > 0.1f ? Section::soprano : Section::bass);
         ++display.singerCount;
     }
 }

@@ -7,6 +7,7 @@
 #include "engine/VoiceDisplay.h"
 #include "model/Contour.h"
 #include "model/ParamTable.h"
+#include "model/SoundCodes.h"
 #include "model/Timeline.h"
 
 #include <cstdint>
@@ -134,8 +135,8 @@ public:
     ResolvedPoint resolvedPoints[maxTimelinePoints];
 
     // Engine-side sound tables.
-    FormantSet vowelSets[16];
-    ConsonantSet consonantSets[23];
+    FormantSet vowelSets[numVowels];
+    ConsonantSet consonantSets[numConsonants];
     FormantSet trillSet;
     FormantSet rollSet;
 
@@ -159,7 +160,7 @@ private:
     int focusVoice() const noexcept;
 
     // Note allocation.
-    struct Section
+    struct SectionEntry
     {
         int id;
         int targetNote;
@@ -171,9 +172,9 @@ private:
     int newestOtherHeld (int slot) const noexcept;
     double startPosition (int slot) const noexcept;
     void chooseAlternates (Voice& voice, int slot);
-    int buildSections (int note, Section* sections) const noexcept;
+    int buildSections (int note, SectionEntry* sections) const noexcept;
     void voiceSingers (Voice& voice, int slot, int note, int onset);
-    void startSinger (Voice& voice, int j, int note, int onset, const Section* sections, int sectionCount, int perSection);
+    void startSinger (Voice& voice, int j, int note, int onset, const SectionEntry* sections, int sectionCount, int perSection);
     float sectionlessShift (int note, int j) const noexcept;
     void setNoiseBand (Voice& voice, int consonant) noexcept;
     void releaseVoice (Voice& voice);
@@ -239,7 +240,7 @@ private:
     RingStage ringStage;   ///< the last stage of the voices, four at a time
 };
 
-/** Target note of an SATB section (0 bass .. 3 soprano) for a played note, or -1 when the
+/** Target note of an SATB section (Section::bass .. soprano) for a played note, or -1 when the
     section does not sing it. */
 int sectionTargetNote (int section, int note) noexcept;
 

@@ -50,7 +50,7 @@ double ChoirEngine::singerElapsed (const Voice& voice, int j) const noexcept
 [[gnu::always_inline]] inline ChoirEngine::PointSounds ChoirEngine::pointSounds (const Voice& voice, int point) const noexcept
 {
     const auto& p = resolvedPoints[point];
-    PointSounds sounds { &p.sound, &p.leanSound, p.rest >= 0 ? -1 : p.snd };
+    PointSounds sounds { &p.sound, &p.leanSound, p.rest != RestKind::none ? -1 : p.snd };
     return p.hasAlternates ? alternateSounds (voice, p, sounds) : sounds;
 }
 
@@ -66,7 +66,7 @@ ChoirEngine::PointSounds ChoirEngine::alternateSounds (const Voice& voice, const
     sounds.sound = &vowelSets[index];
     if (own.lean < 0)
         sounds.lean = sounds.sound;
-    if (p.rest < 0)
+    if (p.rest == RestKind::none)
         sounds.index = index;
     return sounds;
 }
@@ -90,30 +90,30 @@ void ChoirEngine::singerTargets (Voice& voice, int j, float x, float lambda)
     s.voicingGate[j] = 1.0f;
     s.breathNoise[j] = 0.0f;
     s.glottalAttack[j] = 0.0f;
-    s.restKind[j] = -1;
+    s.restKind[j] = RestKind::none;
     s.tightness[j] = b == c ? 0.0f : pc.tight;
-    if (pb.rest <= 2)
+    if (pb.rest < RestKind::firstHit)
         s.hitPoint[j] = -1;
 
-    if (pb.rest < 0)
+    if (pb.rest == RestKind::none)
     {
-        if (b == c || pc.rest >= 0)
+        if (b == c || pc.rest != RestKind::none)
         {
             qPoint = sPoint;
             f = 0.0f;
         }
 
-        if (b > 0 && resolvedPoints[b - 1].rest >= 0 && x >= pb.t)
+        if (b > 0 && resolvedPoints[b - 1].rest != RestKind::none && x >= pb.t)
         {
             const auto& before = resolvedPoints[b - 1];
             const float h = x - pb.t;
-            if (before.rest == 0)
+            if (before.rest == RestKind::fade)
                 s.voicingGate[j] = smooth (h / ((1.0f - before.tight) * 130.0f + 20.0f));
-            else if (before.rest == 1)
+            else if (before.rest == RestKind::breath)
                 s.voicingGate[j] = smooth (h / 12.0f);
-            else if (before.rest == 2)
+            else if (before.rest == RestKind::glottal)
                 s.glottalAttack[j] = std::max (0.0f, 1.0f - h / 45.0f);
-            else if (before.rest <= 7)
+            else if (RestKind::isHit (before.rest))
                 s.voicingGate[j] = smooth (h * 0.125f);
             if (h < 60.0f)
                 s.tightness[j] = 1.0f;
@@ -125,12 +125,12 @@ void ChoirEngine::singerTargets (Voice& voice, int j, float x, float lambda)
         const float h = b == c ? never : pc.t - pb.t;
         const float m = x - pb.t;
 
-        const float fade = kind == 0 ? std::min ((1.0f - pb.tight) * 340.0f + 60.0f, h)
-                         : kind == 1 ? std::min (30.0f, h)
+        const float fade = kind == RestKind::fade ? std::min ((1.0f - pb.tight) * 340.0f + 60.0f, h)
+                         : kind == RestKind::breath ? std::min (30.0f, h)
                                      : 0.0f;
         s.voicingGate[j] = fade > 0.0f && m >= 0.0f && m < fade ? 1.0f - smooth (m / fade) : 0.0f;
 
-        if (kind == 1 && m >= 0.0f)
+        if (kind == RestKind::breath && m >= 0.0f)
         {
             // An in-breath swells towards the end of the rest; a short exhale marks its start.
             float inhale = 0.0f;
@@ -156,9 +156,9 @@ void ChoirEngine::singerTargets (Voice& voice, int j, float x, float lambda)
         f = 0.0f;
         s.tightness[j] = 1.0f;
 
-        if (kind >= 3 && m >= 0.0f)
+        if (kind >= RestKind::firstHit && m >= 0.0f)
         {
-            if (kind <= 7)
+            if (RestKind::isHit (kind))
             {
                 percussionHits (voice, j, b, h);
             }
@@ -209,11 +209,11 @@ void ChoirEngine::singerTargets (Voice& voice, int j, float x, float lambda)
         setValues (target, first, leanFrom + (leanTo - leanFrom) * f);
     }
 
-    if (s.restKind[j] == 8 || s.restKind[j] == 9)
+    if (RestKind::isTrill (s.restKind[j]))
     {
         // The mouth takes the trill shape and returns to the vowel over the last 28% of the rest.
         const float back = smooth ((s.restProgress[j] - 0.72f) / 0.28f);
-        const auto& shape = s.restKind[j] == 8 ? trillSet : rollSet;
+        const auto& shape = s.restKind[j] == RestKind::trill ? trillSet : rollSet;
         moveTowards (target, shape, 1.0f - back, FormantSet::iLogF1, FormantSet::iLogNasalZero + 1);
         moveTowards (target, shape, 1.0f - back, FormantSet::iLogLowpass, FormantSet::iLogLowpass + 1);
     }
@@ -222,7 +222,7 @@ void ChoirEngine::singerTargets (Voice& voice, int j, float x, float lambda)
     target.vib = ps.vib + (pq.vib - ps.vib) * f;
     target.breath = ps.breath + (pq.breath - ps.breath) * f;
     target.bright = ps.bright + (pq.bright - ps.bright) * f;
-    if (s.restKind[j] >= 0)
+    if (s.restKind[j] != RestKind::none)
         target.level = pb.lvl;
 
     s.segmentFraction[j] = f;
@@ -295,7 +295,7 @@ void ChoirEngine::planConsonants (Voice& voice, int j, float x, int a, int b, Fo
 
     const auto& pa = resolvedPoints[a];
     const auto& pb = resolvedPoints[b];
-    const bool fromSilence = pa.rest >= 0 && pa.rest <= 7;
+    const bool fromSilence = RestKind::isSilent (pa.rest);
     const double elapsed = singerElapsed (voice, j);
 
     if (a != b && pb.cons != 0)
@@ -306,7 +306,7 @@ void ChoirEngine::planConsonants (Voice& voice, int j, float x, int a, int b, Fo
             start = pb.t;
         if (start <= x && x < start + len)
         {
-            applyConsonant (s, j, pb.cons, true, (x - start) / len, fromSilence, pb.rest >= 0, target);
+            applyConsonant (s, j, pb.cons, true, (x - start) / len, fromSilence, pb.rest != RestKind::none, target);
             return;
         }
     }
@@ -321,9 +321,9 @@ void ChoirEngine::planConsonants (Voice& voice, int j, float x, int a, int b, Fo
     const float end = start + len;
 
     if (start <= x && x < end)
-        applyConsonant (s, j, pa.cons, true, (x - start) / len, fromSilence, pa.rest >= 0, target);
+        applyConsonant (s, j, pa.cons, true, (x - start) / len, fromSilence, pa.rest != RestKind::none, target);
     else if (end <= x && x < end + releaseWindowMs)
-        applyConsonant (s, j, pa.cons, false, x - end, fromSilence, pa.rest >= 0, target);
+        applyConsonant (s, j, pa.cons, false, x - end, fromSilence, pa.rest != RestKind::none, target);
 }
 
 void ChoirEngine::applyConsonant (SingerBank& s, int j, int consonant, bool approach, float progress,

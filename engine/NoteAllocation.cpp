@@ -17,8 +17,8 @@ struct SectionRange
     int balanceParam;
 };
 
-// Bass, tenor, alto, soprano.
-constexpr SectionRange sectionRanges[4] = {
+// In Section order: bass, tenor, alto, soprano.
+constexpr SectionRange sectionRanges[Section::count] = {
     { 38, 60, 50, -0.10469f, ParamIndex::balB },
     { 48, 67, 57, 0.0f, ParamIndex::balT },
     { 55, 72, 64, 0.16349f, ParamIndex::balA },
@@ -30,7 +30,7 @@ float fractionalPart (float x) noexcept { return x - std::floor (x); }
 
 int sectionTargetNote (int section, int note) noexcept
 {
-    const auto& r = sectionRanges[std::clamp (section, 0, 3)];
+    const auto& r = sectionRanges[std::clamp (section, (int) Section::bass, (int) Section::soprano)];
     const auto inRange = [&r] (int n) { return n >= r.lo && n <= r.hi; };
     const auto closer = [&r] (int a, int b) { return std::abs (a - r.centre) < std::abs (b - r.centre); };
 
@@ -39,7 +39,7 @@ int sectionTargetNote (int section, int note) noexcept
         candidate = note;
     if (inRange (note + 12) && (candidate < 0 || closer (note + 12, candidate)))
         candidate = note + 12;
-    if (section == 0 && note < 38)
+    if (section == Section::bass && note < 38)
         candidate = std::max (note, 24);
     return candidate;
 }
@@ -117,14 +117,14 @@ void ChoirEngine::chooseAlternates (Voice& voice, int slot)
         const bool usable = std::any_of (std::begin (p.alt), std::end (p.alt),
                                          [] (const Alternate& a) { return a.snd >= 0 && a.chance > 0.0f; });
         if (usable)
-            voice.altChoice[i] = (std::uint8_t) std::clamp (p.pickAlternate (rngAlt.fraction()), 0, 3);
+            voice.altChoice[i] = (std::uint8_t) std::clamp (p.pickAlternate (rngAlt.fraction()), 0, Point::numAlternates);
     }
 }
 
-int ChoirEngine::buildSections (int note, Section* sections) const noexcept
+int ChoirEngine::buildSections (int note, SectionEntry* sections) const noexcept
 {
     int count = 0;
-    for (int id = 0; id < 4; ++id)
+    for (int id = 0; id < Section::count; ++id)
     {
         const int target = sectionTargetNote (id, note);
         const float balance = param (sectionRanges[id].balanceParam);
@@ -136,7 +136,7 @@ int ChoirEngine::buildSections (int note, Section* sections) const noexcept
 
 void ChoirEngine::setNoiseBand (Voice& voice, int consonant) noexcept
 {
-    const auto& c = consonantSets[std::clamp (consonant, 0, 22)];
+    const auto& c = consonantSets[std::clamp (consonant, 0, numConsonants - 1)];
     if (! c.hasNoiseBand)
         return;
     for (auto& band : voice.noiseBand)
@@ -198,7 +198,8 @@ void ChoirEngine::noteOn (int note, float velocity)
             // Without this the envelope of an onset cut short would stay frozen where it was.
             s.noiseEnv[j] = 0.0f;
             // A new note counts its percussion hits afresh.
-            s.hitPoint[j] = s.hitCount[j] = s.pendingHit[j] = -1;
+            s.hitPoint[j] = s.hitCount[j] = -1;
+            s.pendingHit[j] = RestKind::none;
         }
     }
 
@@ -219,8 +220,8 @@ void ChoirEngine::voiceSingers (Voice& voice, int slot, int note, int onset)
     }
     const int budget = singerBudget - others;
 
-    Section sections[4];
-    const int sectionCount = choiceParam (ParamIndex::choir) == 0 ? buildSections (note, sections) : 0;
+    SectionEntry sections[Section::count];
+    const int sectionCount = choiceParam (ParamIndex::choir) == ChoirType::satb ? buildSections (note, sections) : 0;
 
     int perSection = 0;
     int count = 0;
@@ -259,17 +260,17 @@ float ChoirEngine::sectionlessShift (int note, int j) const noexcept
     const float women = 0.21412481f; // log2 1.16
     switch (choiceParam (ParamIndex::choir))
     {
-        case 3: return 0.0f;                   // Men
-        case 2: return women;                  // Women
-        case 5: return 0.37851162f;            // Children: log2 1.3
-        case 4: return (j % 2) == 1 ? women : 0.0f; // Mixed
-        default: break;                        // Auto, and SATB without a singing section
+        case ChoirType::men: return 0.0f;
+        case ChoirType::women: return women;
+        case ChoirType::children: return 0.37851162f; // log2 1.3
+        case ChoirType::mixed: return (j % 2) == 1 ? women : 0.0f;
+        default: break; // automatic, and SATB without a singing section
     }
     const float high = std::clamp ((float) (note - 52) / 10.0f, 0.0f, 1.0f);
     return high > fractionalPart ((float) j * 0.618f + 0.31f) ? women : 0.0f;
 }
 
-void ChoirEngine::startSinger (Voice& voice, int j, int note, int onset, const Section* sections, int sectionCount, int perSection)
+void ChoirEngine::startSinger (Voice& voice, int j, int note, int onset, const SectionEntry* sections, int sectionCount, int perSection)
 {
     auto& s = voice.singers;
     const int n = voice.singerCount;
@@ -298,7 +299,7 @@ void ChoirEngine::startSinger (Voice& voice, int j, int note, int onset, const S
     s.normCounter[j] = 0;
     s.normForce[j] = true;
 
-    s.side[j] = many ? j % 2 : 2;
+    s.side[j] = many ? (j % 2 == 0 ? sideLeft : sideRight) : sideBoth;
     s.noiseEnv[j] = 0.0f;
     s.shimmerNow[j] = 1.0f;
     s.jitterNow[j] = 1.0f;
@@ -317,7 +318,7 @@ void ChoirEngine::startSinger (Voice& voice, int j, int note, int onset, const S
     }
     else
     {
-        s.section[j] = -1;
+        s.section[j] = Section::none;
         s.pitchRatio[j] = 1.0f;
         s.balance[j] = 1.0f;
         const float u = bi();
@@ -388,7 +389,7 @@ void ChoirEngine::startSinger (Voice& voice, int j, int note, int onset, const S
         s.consPhase[j] = consOnset;
         s.consIndex[j] = onset;
         s.consElapsed[j] = -s.delayMs[j];
-        s.consLength[j] = (0.8f + uni() * 0.4f) * consonantSets[std::clamp (onset, 0, 22)].durationMs;
+        s.consLength[j] = (0.8f + uni() * 0.4f) * consonantSets[std::clamp (onset, 0, numConsonants - 1)].durationMs;
     }
 }
 
@@ -405,7 +406,7 @@ void ChoirEngine::releaseVoice (Voice& voice)
     voice.releasing = true;
     voice.releaseHoldMs = 0.0f;
 
-    if (timeline.mode != 0 && voice.releaseElapsed < 0.0)
+    if (timeline.mode != Timeline::once && voice.releaseElapsed < 0.0)
     {
         voice.releaseElapsed = voice.elapsed;
         voice.releaseContourTime = timeline.contourTime (voice.elapsed);
@@ -415,7 +416,7 @@ void ChoirEngine::releaseVoice (Voice& voice)
     if (coda == 0)
         return;
 
-    const auto& c = consonantSets[std::clamp (coda, 0, 22)];
+    const auto& c = consonantSets[std::clamp (coda, 0, numConsonants - 1)];
     const float gate = param (c.hasNoiseBand ? ParamIndex::sib : ParamIndex::artic);
     if (! (gate > 0.0f))
         return;

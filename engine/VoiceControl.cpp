@@ -155,9 +155,9 @@ void ChoirEngine::updateVoiceControl (Voice& voice)
     {
         brightSum += s.shaped[j].bright;
         scaleSum += s.scaleFactor (j, s.formantScale[j], [] (float x) { return std::exp2 (x); });
-        if (s.side[j] != 1)
+        if (s.side[j] != sideRight)
             noiseLeft += s.noiseEnv[j];
-        if (s.side[j] != 0)
+        if (s.side[j] != sideLeft)
             noiseRight += s.noiseEnv[j];
     }
 
@@ -358,7 +358,7 @@ void ChoirEngine::applyNoteConsonant (SingerBank& s, int j) noexcept
 {
     s.consElapsed[j] += blockMs;
     const float p = s.consElapsed[j] / s.consLength[j];
-    const auto& cons = consonantSets[std::clamp (s.consIndex[j], 0, 22)];
+    const auto& cons = consonantSets[std::clamp (s.consIndex[j], 0, numConsonants - 1)];
 
     NoteConsonant shape;
     if (s.consPhase[j] == consOnset)
@@ -400,13 +400,13 @@ void ChoirEngine::updateTrillsAndFry (SingerBank& s, int n) noexcept
         const int kind = s.restKind[j];
         const float progress = s.restProgress[j];
 
-        if (kind == 8 || kind == 9)
+        if (RestKind::isTrill (kind))
         {
-            const bool trill = kind == 8;
+            const bool trill = kind == RestKind::trill;
             s.trillDepth[j] = (1.0f - smooth ((progress - 0.75f) * 4.0f)) * (trill ? 0.95f : 0.8f);
             s.trillRate[j] = (0.9f + 0.2f * frac (s.spreadPos[j] * 7.31f + 0.2f)) * (trill ? 22.0f : 27.0f) / (float) sampleRate;
         }
-        else if (kind == 10)
+        else if (kind == RestKind::fry)
         {
             // The pitch drops to a 40 to 62 Hz creak and returns over the last 45% of the rest.
             const float q = 1.0f - smooth ((progress - 0.55f) / 0.45f);
@@ -422,7 +422,7 @@ void ChoirEngine::startPendingHit (SingerBank& s, int j, float f) noexcept
 {
     const float fs = (float) sampleRate;
     s.hitKind[j] = s.pendingHit[j];
-    s.pendingHit[j] = -1;
+    s.pendingHit[j] = RestKind::none;
     // A random late start of up to 0.4 to 6.4 ms.
     s.hitPos[j] = (int) (-((1.0f - s.hitTight[j]) * 6.0f + 0.4f) * rngVoice.unipolar() * 0.001f * fs);
     s.hitGain[j] = std::pow (std::clamp (s.hitLevel[j], 0.0f, 1.2f), 1.5f) * s.balance[j];
@@ -432,21 +432,21 @@ void ChoirEngine::startPendingHit (SingerBank& s, int j, float f) noexcept
     const float d = std::max (10.0f, f);
     switch (s.hitKind[j])
     {
-        case 3: // click
+        case RestKind::click:
             s.hitFreq[j] = foldOctaves (d, 1100.0f, 2200.0f);
             setBandPass (s.hitFilter, j, s.hitFreq[j], 110.0f, fs, maxFreq);
             break;
-        case 4: // pop
+        case RestKind::pop:
             s.hitFreq[j] = foldOctaves (d, 250.0f, 500.0f);
             setBandPass (s.hitFilter, j, s.hitFreq[j], 70.0f, fs, maxFreq);
             break;
-        case 5: // kick
+        case RestKind::kick:
             s.hitFreq[j] = foldOctaves (d, 45.0f, 90.0f);
             break;
-        case 6: // hat
+        case RestKind::hat:
             setBandPass (s.hitFilter, j, 7500.0f, 5000.0f, fs, maxFreq);
             break;
-        default: // snare
+        default: // RestKind::snare
             s.hitFreq[j] = foldOctaves (d, 150.0f, 300.0f);
             setBandPass (s.hitFilter, j, 3000.0f, 2600.0f, fs, maxFreq);
             break;

@@ -84,15 +84,15 @@ float hitSample (SingerBank& s, int j, float sampleRate) noexcept
     float y = 0.0f, limit = 0.0f;
     switch (s.hitKind[j])
     {
-        case 3: // click: one filtered impulse
+        case RestKind::click: // one filtered impulse
             y = runBandPass (s.hitFilter, j, q == 0 ? 1.0f : 0.0f);
             limit = 0.04f;
             break;
-        case 4: // pop: a 1.5 ms raised-cosine puff through the band-pass
+        case RestKind::pop: // a 1.5 ms raised-cosine puff through the band-pass
             y = runBandPass (s.hitFilter, j, t < 0.0015f ? 0.5f - 0.5f * std::cos (2.0f * pi * t / 0.0015f) : 0.0f);
             limit = 0.09f;
             break;
-        case 5: // kick: a sine falling from 3.5 times its frequency, with a noise click
+        case RestKind::kick: // a sine falling from 3.5 times its frequency, with a noise click
         {
             double phase = s.hitPhase[j] + (1.0 + 2.5 * std::exp (-(double) t / 0.007)) * (double) s.hitFreq[j] / (double) sampleRate;
             s.hitPhase[j] = phase - std::floor (phase);
@@ -100,11 +100,11 @@ float hitSample (SingerBank& s, int j, float sampleRate) noexcept
             limit = 0.4f;
             break;
         }
-        case 6: // hat
+        case RestKind::hat:
             y = std::exp (-t / 0.03f) * std::min (t / 0.0007f, 1.0f) * runBandPass (s.hitFilter, j, r) * 0.6f;
             limit = 0.16f;
             break;
-        default: // snare
+        default: // RestKind::snare
         {
             const double phase = s.hitPhase[j] + (double) s.hitFreq[j] / (double) sampleRate;
             s.hitPhase[j] = phase - std::floor (phase);
@@ -116,7 +116,7 @@ float hitSample (SingerBank& s, int j, float sampleRate) noexcept
     }
 
     if (t > limit)
-        s.hitKind[j] = -1;
+        s.hitKind[j] = RestKind::none;
     return y * s.hitGain[j];
 }
 
@@ -135,7 +135,7 @@ void rareSources (SingerBank& s, int j, float& source, float flow, float& bypass
         source *= 1.0f - (1.0f - m) * s.trillDepth[j];
     }
 
-    if (s.hitKind[j] >= 0)
+    if (s.hitKind[j] != RestKind::none)
         bypass = hitSample (s, j, sampleRate);
 
     if (s.fricAmount[j] > 0.0f || s.fricLevel[j] > 0.00001f)
@@ -158,7 +158,7 @@ void rareSources (SingerBank& s, int j, float& source, float flow, float& bypass
 bool hasRareSources (const SingerBank& s, int count) noexcept
 {
     for (int j = 0; j < count; ++j)
-        if (s.trillDepth[j] > 0.0f || s.hitKind[j] >= 0 || s.fricAmount[j] > 0.0f || s.fricLevel[j] > 0.00001f)
+        if (s.trillDepth[j] > 0.0f || s.hitKind[j] != RestKind::none || s.fricAmount[j] > 0.0f || s.fricLevel[j] > 0.00001f)
             return true;
     return false;
 }
@@ -962,8 +962,8 @@ void ChoirEngine::renderVoice (Voice& voice, int numSamples)
     SideMasks sides;
     for (int j = 0; j < n; ++j)
     {
-        sides.left[j] = s.side[j] != 1 ? -1 : 0;
-        sides.right[j] = s.side[j] != 0 ? -1 : 0;
+        sides.left[j] = s.side[j] != sideRight ? -1 : 0;
+        sides.right[j] = s.side[j] != sideLeft ? -1 : 0;
     }
 
     bool rare = hasRareSources (s, n);

@@ -340,7 +340,7 @@ TEST (ChoirEngine, SpreadAtInterpolatesTheEffectiveSpread)
 TEST (ChoirEngine, DisplayFollowsTheFocusVoice)
 {
     EngineHarness h;
-    h.set (ParamIndex::choir, 1.0f);
+    h.set (ParamIndex::choir, (float) ChoirType::automatic);
     h.set (ParamIndex::onsetSpread, 0.0f);
     auto& e = *h;
     VoiceDisplay d;
@@ -389,7 +389,7 @@ TEST (ChoirEngine, DisplayFollowsTheFocusVoice)
 TEST (ChoirEngine, DisplayHidesSingersBeforeTheirEntry)
 {
     EngineHarness h;
-    h.set (ParamIndex::choir, 1.0f);
+    h.set (ParamIndex::choir, (float) ChoirType::automatic);
     h.set (ParamIndex::onsetSpread, 1.0f);
     h->noteOn (60, 1.0f);
     h.render (128);

@@ -25,7 +25,7 @@ struct TargetProbe
 {
     explicit TargetProbe (std::initializer_list<Point> points)
     {
-        e.set (ParamIndex::choir, 1.0f);
+        e.set (ParamIndex::choir, (float) ChoirType::automatic);
         e.set (ParamIndex::singers, 1.0f);
         Contour c;
         c.count = 0;
@@ -99,13 +99,13 @@ TEST (ContourTargets, PercussionHitsFallOnTheGridAtTheHostTempo)
     for (float x = 900.0f; x < 2100.0f; x += 2.5f)
     {
         auto& s = probe.e->voices[0].singers;
-        if (probe.at (x).pendingHit[0] == 3)
+        if (probe.at (x).pendingHit[0] == RestKind::click)
         {
             ++hits;
             lastHit = x;
             if (firstHit < 0.0f)
                 firstHit = x;
-            s.pendingHit[0] = -1; // taken by the control update
+            s.pendingHit[0] = RestKind::none; // taken by the control update
         }
     }
     EXPECT_EQ (hits, 4); // 1000, 1250, 1500, 1750
@@ -116,7 +116,7 @@ TEST (ContourTargets, PercussionHitsFallOnTheGridAtTheHostTempo)
 TEST (ContourTargets, AHitJustBeforeTheLoopSeamIsNotStruckAgainAfterIt)
 {
     EngineHarness e;
-    e.set (ParamIndex::choir, 1.0f);
+    e.set (ParamIndex::choir, (float) ChoirType::automatic);
     e.set (ParamIndex::singers, 1.0f);
     e.set (ParamIndex::mode, 1.0f); // Loop, whole contour
     e.set (ParamIndex::dur, 2000.0f);
@@ -133,10 +133,10 @@ TEST (ContourTargets, AHitJustBeforeTheLoopSeamIsNotStruckAgainAfterIt)
     {
         v.elapsed = elapsed;
         e->singerTargets (v, 0, e->voiceContourTime (v, elapsed), 0.0f);
-        if (v.singers.pendingHit[0] >= 0)
+        if (v.singers.pendingHit[0] != RestKind::none)
         {
             ++hits;
-            v.singers.pendingHit[0] = -1;
+            v.singers.pendingHit[0] = RestKind::none;
         }
     }
     EXPECT_EQ (hits, 1);
@@ -210,7 +210,7 @@ TEST (ContourTargets, NoArticulationMeansNoConsonant)
 TEST (ContourTargets, AStruckAgainNoteCountsItsHitsAfresh)
 {
     EngineHarness e;
-    e.set (ParamIndex::choir, 1.0f);
+    e.set (ParamIndex::choir, (float) ChoirType::automatic);
     e.set (ParamIndex::singers, 1.0f);
     e.set (ParamIndex::join, 1.0f); // each note its own pass: striking again starts from 0
     Contour c;
@@ -221,15 +221,15 @@ TEST (ContourTargets, AStruckAgainNoteCountsItsHitsAfresh)
     e->noteOn (60, 1.0f);
     const auto& s = e->voices[0].singers;
     e.render (1280);
-    EXPECT_EQ (s.hitKind[0], 3);
+    EXPECT_EQ (s.hitKind[0], (int) RestKind::click);
     e.render (9600); // the click is over
-    EXPECT_EQ (s.hitKind[0], -1);
+    EXPECT_EQ (s.hitKind[0], (int) RestKind::none);
 
     e->noteOn (60, 1.0f); // the held voice keeps its singers
     EXPECT_EQ (s.hitPoint[0], -1);
     EXPECT_EQ (s.hitCount[0], -1);
     e.render (1280);
-    EXPECT_EQ (s.hitKind[0], 3);
+    EXPECT_EQ (s.hitKind[0], (int) RestKind::click);
 }
 
 TEST (ContourTargets, PointValuesFromOutsideAreHeldToTheEditorRanges)

@@ -31,7 +31,7 @@ void plainSinger (EngineHarness& e)
 {
     e.set (ParamIndex::velSpeed, 0.0f);
     e.set (ParamIndex::speedVar, 0.0f);
-    e.set (ParamIndex::choir, 3.0f);
+    e.set (ParamIndex::choir, (float) ChoirType::men);
     e.set (ParamIndex::singers, 1.0f);
     e.set (ParamIndex::variety, 0.0f);
     e.set (ParamIndex::life, 0.0f);
@@ -168,7 +168,7 @@ TEST (EngineConformance, SingerFiltersAndNormaliserFollowTheirFormulas)
 TEST (EngineConformance, VoiceStageFollowsItsFormulas)
 {
     EngineHarness e;
-    e.set (ParamIndex::choir, 1.0f); // Auto: some singers get the upper formant shift
+    e.set (ParamIndex::choir, (float) ChoirType::automatic); // Auto: some singers get the upper formant shift
     e.set (ParamIndex::singers, 3.0f);
     e.set (ParamIndex::onset, 7.0f); // S, so the voice's noise band sounds
     e.set (ParamIndex::sing, 0.6f);
@@ -405,7 +405,7 @@ TEST (EngineConformance, ClickIsOneBandLimitedTickThatEndsAfter40Ms)
     // 261.6 Hz folded by octaves into [1100, 2200): 2093 Hz.
     const double d = 440.0 * std::exp2 (-9.0 / 12.0) * 8.0;
     EXPECT_NEAR (s.hitFreq[0], d, 0.01);
-    EXPECT_EQ (s.hitKind[0], -1);
+    EXPECT_EQ (s.hitKind[0], (int) RestKind::none);
 
     // The tick starts within its random late start (at most 6.4 ms at tightness 0) ...
     const int start = Cantrel::Test::firstIndexAbove (out.data(), (int) fs / 2, 1.0e-6f);
@@ -428,7 +428,7 @@ TEST (EngineConformance, KickFallsFromThreeAndAHalfTimesItsPitchWithA7MsTimeCons
     e->noteOn (57, 1.0f); // 220 Hz folded into [45, 90): 55 Hz
     const auto& s = e->voices[0].singers;
     e.render (1);
-    ASSERT_EQ (s.hitKind[0], 5);
+    ASSERT_EQ (s.hitKind[0], (int) RestKind::kick);
     EXPECT_NEAR (s.hitFreq[0], 55.0, 0.01);
 
     // Step to the hit's first sample, then follow its phase sample by sample.
@@ -699,7 +699,7 @@ TEST (EngineConformance, NoteConsonantsShapeTheSoundAlongTheirPhases)
 TEST (EngineConformance, BreathSetsRoughnessOpenQuotientAndBandwidths)
 {
     EngineHarness e;
-    e.set (ParamIndex::choir, 1.0f);
+    e.set (ParamIndex::choir, (float) ChoirType::automatic);
     e.set (ParamIndex::singers, 3.0f);
     e.set (ParamIndex::breath, 0.7f);
     e.set (ParamIndex::breathOn, 0.8f);
@@ -769,7 +769,7 @@ TEST (EngineConformance, PercussionHitsStartWithTheirBandsAndGains)
 
         const auto& s = e->voices[0].singers;
         ASSERT_EQ (s.hitKind[0], c.kind);
-        EXPECT_EQ (s.pendingHit[0], -1);
+        EXPECT_EQ (s.pendingHit[0], (int) RestKind::none);
         // A late start of up to (1 - 0.5) x 6 + 0.4 = 3.4 ms; one sample has run since.
         EXPECT_LE (s.hitPos[0], 1);
         EXPECT_GE (s.hitPos[0], 1 - (int) (0.0034 * fs) - 1);
@@ -798,14 +798,14 @@ TEST (EngineConformance, EveryFilterIsDesignedAtOrBelowTheCapOfTheSampleRate)
     e->prepare (rate);
     plainSinger (e);
     auto hat = sungPoint (0.0f, 1); // the rest carries the hum "nn" that follows it
-    hat.rest = 6;
+    hat.rest = RestKind::hat;
     e.setPoints ({ hat, sungPoint (2000.0f, 1) });
     e->noteOn (118, 1.0f);
     e.render (1);
 
     const auto& v = e->voices[0];
     const auto& s = v.singers;
-    ASSERT_EQ (s.hitKind[0], 6);
+    ASSERT_EQ (s.hitKind[0], (int) RestKind::hat);
     const auto frequencyOf = [rate] (double a1, double a2) { return std::acos (a1 / (2.0 * std::sqrt (-a2))) * rate / (2.0 * pi); };
     const auto bandCentre = [rate] (const float b1, const float b2)
     {

@@ -245,7 +245,7 @@ TEST (NoteAllocation, SectionEntry)
     {
         SCOPED_TRACE (c.what);
         EngineHarness h;
-        h.set (ParamIndex::choir, 0.0f);
+        h.set (ParamIndex::choir, (float) ChoirType::satb);
         h.set (ParamIndex::satbPer, 3.0f);
         h.set (ParamIndex::balS, c.balS);
         h->noteOn (c.note, 1.0f);
@@ -299,7 +299,7 @@ TEST (NoteAllocation, SingerBudget)
 TEST (NoteAllocation, TwentyFourNotesOverTheBudgetStayInRange)
 {
     EngineHarness h;
-    h.set (ParamIndex::choir, 0.0f);
+    h.set (ParamIndex::choir, (float) ChoirType::satb);
     h.set (ParamIndex::satbPer, 4.0f);
     h.set (ParamIndex::onset, 7.0f);
     for (int n = 0; n < maxVoices; ++n)
@@ -313,7 +313,7 @@ TEST (NoteAllocation, TwentyFourNotesOverTheBudgetStayInRange)
         ASSERT_GE (v.singerCount, 1);
         ASSERT_LE (v.singerCount, maxSingers);
         for (int j = 0; j < v.singerCount; ++j)
-            ASSERT_TRUE (v.singers.section[j] >= 0 && v.singers.section[j] <= 3);
+            ASSERT_TRUE (v.singers.section[j] >= Section::bass && v.singers.section[j] <= Section::soprano);
     }
     h.render (48000);
     h->allNotesOff();
@@ -366,10 +366,10 @@ TEST (NoteAllocation, ReVoicedSlotCarriesNothingOfTheOldNote)
     auto& s = e.voices[0].singers;
     for (int j = 0; j < maxSingers; ++j)
     {
-        s.hitKind[j] = 5;
-        s.pendingHit[j] = 3;
+        s.hitKind[j] = RestKind::kick;
+        s.pendingHit[j] = RestKind::click;
         s.hitPoint[j] = 2;
-        s.restKind[j] = 8;
+        s.restKind[j] = RestKind::trill;
         s.fricAmount[j] = 1.0f;
         s.fricLevel[j] = 0.5f;
         s.trillDepth[j] = 0.9f;
@@ -380,10 +380,10 @@ TEST (NoteAllocation, ReVoicedSlotCarriesNothingOfTheOldNote)
     ASSERT_EQ (e.lastVoice, 0);
     for (int j = 0; j < e.voices[0].singerCount; ++j)
     {
-        EXPECT_EQ (s.hitKind[j], -1);
-        EXPECT_EQ (s.pendingHit[j], -1);
+        EXPECT_EQ (s.hitKind[j], (int) RestKind::none);
+        EXPECT_EQ (s.pendingHit[j], (int) RestKind::none);
         EXPECT_EQ (s.hitPoint[j], -1);
-        EXPECT_EQ (s.restKind[j], -1);
+        EXPECT_EQ (s.restKind[j], (int) RestKind::none);
         EXPECT_EQ (s.fricAmount[j], 0.0f);
         EXPECT_EQ (s.fricLevel[j], 0.0f);
         EXPECT_EQ (s.trillDepth[j], 0.0f);
@@ -397,11 +397,11 @@ TEST (NoteAllocation, FreshSingersHaveNoneMarkers)
     for (const auto& v : h->voices)
         for (int j = 0; j < maxSingers; ++j)
         {
-            EXPECT_EQ (v.singers.restKind[j], -1);
-            EXPECT_EQ (v.singers.hitKind[j], -1);
-            EXPECT_EQ (v.singers.pendingHit[j], -1);
+            EXPECT_EQ (v.singers.restKind[j], (int) RestKind::none);
+            EXPECT_EQ (v.singers.hitKind[j], (int) RestKind::none);
+            EXPECT_EQ (v.singers.pendingHit[j], (int) RestKind::none);
             EXPECT_EQ (v.singers.hitPoint[j], -1);
-            EXPECT_EQ (v.singers.section[j], -1);
+            EXPECT_EQ (v.singers.section[j], (int) Section::none);
         }
 }
 
@@ -409,7 +409,7 @@ TEST (NoteAllocation, OnsetConsonantStartsEverySingerAfterItsDelay)
 {
     EngineHarness h;
     h.set (ParamIndex::onset, 7.0f); // S
-    h.set (ParamIndex::choir, 1.0f);
+    h.set (ParamIndex::choir, (float) ChoirType::automatic);
     h->noteOn (60, 1.0f);
     const auto& v = h->voices[0];
     ASSERT_EQ (v.singerCount, 6);
@@ -511,7 +511,7 @@ TEST (NoteAllocation, AllNotesOffReleasesEveryHeldVoice)
 TEST (NoteAllocation, SingerDrawsComeInTheirFixedOrder)
 {
     EngineHarness h;
-    h.set (ParamIndex::choir, 1.0f); // Auto
+    h.set (ParamIndex::choir, (float) ChoirType::automatic); // Auto
     h.set (ParamIndex::singers, 1.0f);
     h->noteOn (60, 1.0f);
     const auto& s = h->voices[0].singers;

@@ -26,7 +26,7 @@ void plainSinger (EngineHarness& e, std::initializer_list<Point> points)
 {
     e.set (ParamIndex::velSpeed, 0.0f);
     e.set (ParamIndex::speedVar, 0.0f);
-    e.set (ParamIndex::choir, 1.0f);
+    e.set (ParamIndex::choir, (float) ChoirType::automatic);
     e.set (ParamIndex::singers, 1.0f);
     e.set (ParamIndex::scoop, 0.0f);
     e.set (ParamIndex::vibDepth, 0.0f);
@@ -228,7 +228,7 @@ TEST (RestsAndConsonants, LoopedConsonantIsSungOncePerPass)
         EngineHarness e;
         e.set (ParamIndex::mode, 1.0f);
         e.set (ParamIndex::dur, 1000.0f);
-        e.set (ParamIndex::choir, 1.0f);
+        e.set (ParamIndex::choir, (float) ChoirType::automatic);
         e.set (ParamIndex::singers, 1.0f);
         Contour contour;
         contour.count = 2;

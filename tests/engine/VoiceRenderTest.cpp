@@ -198,7 +198,7 @@ TEST (VoiceRender, GoldenPhrases)
 std::vector<float> renderChord (float perSection)
 {
     EngineHarness e;
-    e.set (ParamIndex::choir, 0.0f);
+    e.set (ParamIndex::choir, (float) ChoirType::satb);
     e.set (ParamIndex::satbPer, perSection);
     e.set (ParamIndex::onset, 7.0f);
     e.set (ParamIndex::release, 80.0f);
@@ -276,7 +276,7 @@ TEST (VoiceRender, RendersWithoutAllocating)
 TEST (VoiceRender, OneSingerReachesBothSidesEquallyAndTwoAreSplit)
 {
     EngineHarness e;
-    e.set (ParamIndex::choir, 1.0f);
+    e.set (ParamIndex::choir, (float) ChoirType::automatic);
     e.set (ParamIndex::singers, 1.0f);
     e->noteOn (60, 1.0f);
     const auto one = e.render (9600);
@@ -284,7 +284,7 @@ TEST (VoiceRender, OneSingerReachesBothSidesEquallyAndTwoAreSplit)
     EXPECT_EQ (std::memcmp (one.data(), one.data() + 9600, 9600 * sizeof (float)), 0);
 
     EngineHarness pair;
-    pair.set (ParamIndex::choir, 1.0f);
+    pair.set (ParamIndex::choir, (float) ChoirType::automatic);
     pair.set (ParamIndex::singers, 2.0f);
     pair.set (ParamIndex::spreadMs, 0.0f);
     pair->noteOn (60, 1.0f);
