@@ -1,4 +1,4 @@
-#include "engine/ChoirEngine.h"
+#include "engine/ContourFollower.h"
 
 #include "engine/LaneMath.h"
 
@@ -42,28 +42,28 @@ bool isNoisy (ConsonantKind kind) noexcept
 }
 } // namespace
 
-double ChoirEngine::singerElapsed (const Voice& voice, int j) const noexcept
+double ContourFollower::singerElapsed (const Voice& voice, int j) const noexcept
 {
     return voice.elapsed - (double) (voice.singers.spreadPos[j] * voice.spreadNow * param (ParamIndex::spreadMs));
 }
 
-[[gnu::always_inline]] inline ChoirEngine::PointSounds ChoirEngine::pointSounds (const Voice& voice, int point) const noexcept
+[[gnu::always_inline]] inline ContourFollower::PointSounds ContourFollower::pointSounds (const Voice& voice, int point) const noexcept
 {
     const auto& p = resolvedPoints[point];
     PointSounds sounds { &p.sound, &p.leanSound, p.rest != RestKind::none ? -1 : p.snd };
     return p.hasAlternates ? alternateSounds (voice, p, sounds) : sounds;
 }
 
-ChoirEngine::PointSounds ChoirEngine::alternateSounds (const Voice& voice, const ResolvedPoint& p, PointSounds sounds) const noexcept
+ContourFollower::PointSounds ContourFollower::alternateSounds (const Voice& voice, const ResolvedPoint& p, PointSounds sounds) const noexcept
 {
     const int choice = voice.altChoice[std::clamp (p.source, 0, maxAlternatePoints - 1)];
     if (choice < 1 || choice > Point::numAlternates)
         return sounds;
 
-    const Point& own = contour.points[std::clamp (p.source, 0, Contour::maxPoints - 1)];
+    const Point& own = ownContour.points[std::clamp (p.source, 0, Contour::maxPoints - 1)];
     const int alternate = own.alt[choice - 1].snd;
     const int index = std::clamp (alternate >= 0 ? alternate : (own.snd >= 0 ? own.snd : 0), 0, numVowels - 1);
-    sounds.sound = &vowelSets[index];
+    sounds.sound = &tables.vowels[index];
     if (own.lean < 0)
         sounds.lean = sounds.sound;
     if (p.rest == RestKind::none)
@@ -71,13 +71,144 @@ ChoirEngine::PointSounds ChoirEngine::alternateSounds (const Voice& voice, const
     return sounds;
 }
 
-void ChoirEngine::singerTargets (Voice& voice, int j, float x, float lambda)
+[[gnu::always_inline]] inline void ContourFollower::afterRest (SingerBank& s, int j, float x, int b) const noexcept
+{
+    const auto& pb = resolvedPoints[b];
+    if (! (b > 0 && resolvedPoints[b - 1].rest != RestKind::none && x >= pb.t))
+        return;
+
+    const auto& before = resolvedPoints[b - 1];
+    const float h = x - pb.t;
+    if (before.rest == RestKind::fade)
+        s.voicingGate[j] = smooth (h / ((1.0f - before.tight) * 130.0f + 20.0f));
+    else if (before.rest == RestKind::breath)
+        s.voicingGate[j] = smooth (h / 12.0f);
+    else if (before.rest == RestKind::glottal)
+        s.glottalAttack[j] = std::max (0.0f, 1.0f - h / 45.0f);
+    else if (RestKind::isHit (before.rest))
+        s.voicingGate[j] = smooth (h * 0.125f);
+    if (h < 60.0f)
+        s.tightness[j] = 1.0f;
+}
+
+[[gnu::always_inline]] inline void ContourFollower::restTargets (Voice& voice, int j, float x, int b, int c, int& sPoint, int& qPoint, float& f) const noexcept
 {
     auto& s = voice.singers;
-    const int count = std::clamp (timeline.count, 1, maxTimelinePoints);
+    const auto& pb = resolvedPoints[b];
+    const auto& pc = resolvedPoints[c];
+    const int kind = pb.rest;
+    const float h = b == c ? never : pc.t - pb.t;
+    const float m = x - pb.t;
+
+    const float fade = kind == RestKind::fade ? std::min ((1.0f - pb.tight) * 340.0f + 60.0f, h)
+                     : kind == RestKind::breath ? std::min (30.0f, h)
+                                                : 0.0f;
+    s.voicingGate[j] = fade > 0.0f && m >= 0.0f && m < fade ? 1.0f - smooth (m / fade) : 0.0f;
+
+    if (kind == RestKind::breath && m >= 0.0f)
+    {
+        // An in-breath swells towards the end of the rest; a short exhale marks its start.
+        float inhale = 0.0f;
+        if (h < 100000000.0f)
+        {
+            const float u = std::min (0.6f * h, 380.0f);
+            const float p = (x - (pb.t + h - u)) / std::max (1.0f, u);
+            if (p > 0.0f)
+                inhale = 0.8f * std::pow (std::min (1.0f, p), 1.6f);
+        }
+        const float exhale = smooth (m / 12.0f) * 0.55f * std::exp (-m / 110.0f);
+        s.breathNoise[j] = exhale + inhale;
+    }
+
+    int mouth = b;
+    if (m < fade && pb.prevVoiced >= 0)
+        mouth = pb.prevVoiced;
+    else if (pb.nextVoiced >= 0)
+        mouth = pb.nextVoiced;
+    else if (pb.prevVoiced >= 0)
+        mouth = pb.prevVoiced;
+    sPoint = qPoint = mouth;
+    f = 0.0f;
+    s.tightness[j] = 1.0f;
+
+    if (kind >= RestKind::firstHit && m >= 0.0f)
+    {
+        if (RestKind::isHit (kind))
+        {
+            percussionHits (voice, j, b, h);
+        }
+        else
+        {
+            s.voicingGate[j] = 1.0f;
+            s.restKind[j] = kind;
+            // A rest of no length (two points at one time) has made no progress.
+            s.restProgress[j] = b != c && h > 0.0f ? std::clamp (m / h, 0.0f, 1.0f) : 0.0f;
+            s.tightness[j] = 0.0f;
+        }
+    }
+}
+
+[[gnu::always_inline]] inline void ContourFollower::blendSounds (Voice& voice, int j, float x, int sPoint, int qPoint, float f, float lambda) const noexcept
+{
+    auto& s = voice.singers;
+    auto from = pointSounds (voice, sPoint);
+    auto to = pointSounds (voice, qPoint);
+
+    const auto& ps = resolvedPoints[sPoint];
+    const auto& pq = resolvedPoints[qPoint];
+
+    auto& target = s.target[j];
+    const int offglide = offglideVowel (from.index);
+    if (offglide >= 0 && x > ps.t)
+    {
+        const float span = qPoint == sPoint ? never : pq.t - ps.t;
+        const float glideLength = std::max (1.0f, std::min (0.5f * span, 240.0f));
+        const float glideStart = std::min (0.25f * span, 80.0f);
+        const float u = smooth ((x - ps.t - glideStart) / glideLength);
+        // The glided sound is made in the target, which the blend below reads before it writes.
+        target = *from.sound;
+        moveTowards (target, tables.vowels[offglide], u);
+        from.sound = from.lean = &target;
+        if (qPoint == sPoint)
+            to.sound = to.lean = &target;
+    }
+
+    const float gs = std::min (1.0f, lambda * ps.leanAmt);
+    const float gq = std::min (1.0f, lambda * pq.leanAmt);
+
+    // Four values at a time straight from the sets; each group is read whole before it is written,
+    // so a sound glided in the target itself blends correctly.
+    for (int first = 0; first < FormantSet::numSoundValues; first += 4)
+    {
+        const Lane4 sv = valuesAt (*from.sound, first), sl = valuesAt (*from.lean, first);
+        const Lane4 qv = valuesAt (*to.sound, first), ql = valuesAt (*to.lean, first);
+        const Lane4 leanFrom = sv + (sl - sv) * gs;
+        const Lane4 leanTo = qv + (ql - qv) * gq;
+        setValues (target, first, leanFrom + (leanTo - leanFrom) * f);
+    }
+
+    if (RestKind::isTrill (s.restKind[j]))
+    {
+        // The mouth takes the trill shape and returns to the vowel over the last 28% of the rest.
+        const float back = smooth ((s.restProgress[j] - 0.72f) / 0.28f);
+        const auto& shape = s.restKind[j] == RestKind::trill ? tables.trill : tables.roll;
+        moveTowards (target, shape, 1.0f - back, FormantSet::iLogF1, FormantSet::iLogNasalZero + 1);
+        moveTowards (target, shape, 1.0f - back, FormantSet::iLogLowpass, FormantSet::iLogLowpass + 1);
+    }
+
+    target.level = ps.lvl + (pq.lvl - ps.lvl) * f;
+    target.vib = ps.vib + (pq.vib - ps.vib) * f;
+    target.breath = ps.breath + (pq.breath - ps.breath) * f;
+    target.bright = ps.bright + (pq.bright - ps.bright) * f;
+}
+
+void ContourFollower::singerTargets (Voice& voice, int j, float x, float lambda) const
+{
+    auto& s = voice.singers;
+    const int count = std::clamp (ownTimeline.count, 1, maxTimelinePoints);
 
     int hint = s.segmentCache[j];
-    const auto segment = timeline.segmentAt (x, hint);
+    const auto segment = ownTimeline.segmentAt (x, hint);
     s.segmentCache[j] = hint;
 
     const int b = std::clamp (segment.index, 0, count - 1);
@@ -102,136 +233,24 @@ void ChoirEngine::singerTargets (Voice& voice, int j, float x, float lambda)
             qPoint = sPoint;
             f = 0.0f;
         }
-
-        if (b > 0 && resolvedPoints[b - 1].rest != RestKind::none && x >= pb.t)
-        {
-            const auto& before = resolvedPoints[b - 1];
-            const float h = x - pb.t;
-            if (before.rest == RestKind::fade)
-                s.voicingGate[j] = smooth (h / ((1.0f - before.tight) * 130.0f + 20.0f));
-            else if (before.rest == RestKind::breath)
-                s.voicingGate[j] = smooth (h / 12.0f);
-            else if (before.rest == RestKind::glottal)
-                s.glottalAttack[j] = std::max (0.0f, 1.0f - h / 45.0f);
-            else if (RestKind::isHit (before.rest))
-                s.voicingGate[j] = smooth (h * 0.125f);
-            if (h < 60.0f)
-                s.tightness[j] = 1.0f;
-        }
+        afterRest (s, j, x, b);
     }
     else
     {
-        const int kind = pb.rest;
-        const float h = b == c ? never : pc.t - pb.t;
-        const float m = x - pb.t;
-
-        const float fade = kind == RestKind::fade ? std::min ((1.0f - pb.tight) * 340.0f + 60.0f, h)
-                         : kind == RestKind::breath ? std::min (30.0f, h)
-                                     : 0.0f;
-        s.voicingGate[j] = fade > 0.0f && m >= 0.0f && m < fade ? 1.0f - smooth (m / fade) : 0.0f;
-
-        if (kind == RestKind::breath && m >= 0.0f)
-        {
-            // An in-breath swells towards the end of the rest; a short exhale marks its start.
-            float inhale = 0.0f;
-            if (h < 100000000.0f)
-            {
-                const float u = std::min (0.6f * h, 380.0f);
-                const float p = (x - (pb.t + h - u)) / std::max (1.0f, u);
-                if (p > 0.0f)
-                    inhale = 0.8f * std::pow (std::min (1.0f, p), 1.6f);
-            }
-            const float exhale = smooth (m / 12.0f) * 0.55f * std::exp (-m / 110.0f);
-            s.breathNoise[j] = exhale + inhale;
-        }
-
-        int mouth = b;
-        if (m < fade && pb.prevVoiced >= 0)
-            mouth = pb.prevVoiced;
-        else if (pb.nextVoiced >= 0)
-            mouth = pb.nextVoiced;
-        else if (pb.prevVoiced >= 0)
-            mouth = pb.prevVoiced;
-        sPoint = qPoint = mouth;
-        f = 0.0f;
-        s.tightness[j] = 1.0f;
-
-        if (kind >= RestKind::firstHit && m >= 0.0f)
-        {
-            if (RestKind::isHit (kind))
-            {
-                percussionHits (voice, j, b, h);
-            }
-            else
-            {
-                s.voicingGate[j] = 1.0f;
-                s.restKind[j] = kind;
-                // A rest of no length (two points at one time) has made no progress.
-                s.restProgress[j] = b != c && h > 0.0f ? std::clamp (m / h, 0.0f, 1.0f) : 0.0f;
-                s.tightness[j] = 0.0f;
-            }
-        }
+        restTargets (voice, j, x, b, c, sPoint, qPoint, f);
     }
 
-    auto from = pointSounds (voice, sPoint);
-    auto to = pointSounds (voice, qPoint);
-
-    const auto& ps = resolvedPoints[sPoint];
-    const auto& pq = resolvedPoints[qPoint];
-
-    auto& target = s.target[j];
-    const int offglide = offglideVowel (from.index);
-    if (offglide >= 0 && x > ps.t)
-    {
-        const float span = qPoint == sPoint ? never : pq.t - ps.t;
-        const float glideLength = std::max (1.0f, std::min (0.5f * span, 240.0f));
-        const float glideStart = std::min (0.25f * span, 80.0f);
-        const float u = smooth ((x - ps.t - glideStart) / glideLength);
-        // The glided sound is made in the target, which the blend below reads before it writes.
-        target = *from.sound;
-        moveTowards (target, vowelSets[offglide], u);
-        from.sound = from.lean = &target;
-        if (qPoint == sPoint)
-            to.sound = to.lean = &target;
-    }
-
-    const float gs = std::min (1.0f, lambda * ps.leanAmt);
-    const float gq = std::min (1.0f, lambda * pq.leanAmt);
-
-    // Four values at a time straight from the sets; each group is read whole before it is written,
-    // so a sound glided in the target itself blends correctly.
-    for (int first = 0; first < FormantSet::numSoundValues; first += 4)
-    {
-        const Lane4 sv = valuesAt (*from.sound, first), sl = valuesAt (*from.lean, first);
-        const Lane4 qv = valuesAt (*to.sound, first), ql = valuesAt (*to.lean, first);
-        const Lane4 leanFrom = sv + (sl - sv) * gs;
-        const Lane4 leanTo = qv + (ql - qv) * gq;
-        setValues (target, first, leanFrom + (leanTo - leanFrom) * f);
-    }
-
-    if (RestKind::isTrill (s.restKind[j]))
-    {
-        // The mouth takes the trill shape and returns to the vowel over the last 28% of the rest.
-        const float back = smooth ((s.restProgress[j] - 0.72f) / 0.28f);
-        const auto& shape = s.restKind[j] == RestKind::trill ? trillSet : rollSet;
-        moveTowards (target, shape, 1.0f - back, FormantSet::iLogF1, FormantSet::iLogNasalZero + 1);
-        moveTowards (target, shape, 1.0f - back, FormantSet::iLogLowpass, FormantSet::iLogLowpass + 1);
-    }
-
-    target.level = ps.lvl + (pq.lvl - ps.lvl) * f;
-    target.vib = ps.vib + (pq.vib - ps.vib) * f;
-    target.breath = ps.breath + (pq.breath - ps.breath) * f;
-    target.bright = ps.bright + (pq.bright - ps.bright) * f;
+    blendSounds (voice, j, x, sPoint, qPoint, f, lambda);
     if (s.restKind[j] != RestKind::none)
-        target.level = pb.lvl;
+        s.target[j].level = pb.lvl;
 
     s.segmentFraction[j] = f;
     s.segment[j] = b;
 
-    planConsonants (voice, j, x, b, c, target);
+    planConsonants (voice, j, x, b, c, s.target[j]);
 }
 
-void ChoirEngine::percussionHits (Voice& voice, int j, int point, float restLength) noexcept
+void ContourFollower::percussionHits (Voice& voice, int j, int point, float restLength) const noexcept
 {
     auto& s = voice.singers;
     const auto& p = resolvedPoints[point];
@@ -245,7 +264,7 @@ void ChoirEngine::percussionHits (Voice& voice, int j, int point, float restLeng
         s.hitCount[j] = -1;
     }
 
-    const double bpm = std::isfinite (tempo) && tempo > 0.0 ? tempo : 120.0;
+    const double bpm = std::isfinite (shared.tempo) && shared.tempo > 0.0 ? shared.tempo : 120.0;
     const float beats = gridBeats (p.rep);
     const float period = p.rep == 0 || ! (beats > 0.0f) ? never : (float) ((double) beats * 60000.0 / bpm);
 
@@ -265,25 +284,25 @@ void ChoirEngine::percussionHits (Voice& voice, int j, int point, float restLeng
     }
 }
 
-float ChoirEngine::consonantLength (int point, int consonant, float before) const noexcept
+float ContourFollower::consonantLength (int point, int consonant, float before) const noexcept
 {
     const auto& row = consonantSpec (consonant);
-    const float len = consonantSets[consonant].durationMs * resolvedPoints[point].consLen * (isNoisy (row.kind) ? 0.35f : 1.0f);
+    const float len = tables.consonants[consonant].durationMs * resolvedPoints[point].consLen * (isNoisy (row.kind) ? 0.35f : 1.0f);
     return std::min (len, 0.85f * before);
 }
 
-bool ChoirEngine::consonantSungAfterPoint (int point, double elapsedMs) const noexcept
+bool ContourFollower::consonantSungAfterPoint (int point, double elapsedMs) const noexcept
 {
     // A consonant that cannot start before the contour does is sung after its point. In Loop
     // mode that holds only on the first pass: later passes sing it before the seam, on the wrap
     // copy of the point, and the wrap copy before the start (at a negative time) never sings it.
     if (resolvedPoints[point].t < 0.0f)
         return false;
-    const bool wraps = timeline.mode == Timeline::loop && timeline.count >= 2 && resolvedPoints[0].t < 0.0f;
-    return ! (wraps && elapsedMs >= (double) timeline.loopEnd);
+    const bool wraps = ownTimeline.mode == Timeline::loop && ownTimeline.count >= 2 && resolvedPoints[0].t < 0.0f;
+    return ! (wraps && elapsedMs >= (double) ownTimeline.loopEnd);
 }
 
-void ChoirEngine::planConsonants (Voice& voice, int j, float x, int a, int b, FormantSet& target)
+void ContourFollower::planConsonants (Voice& voice, int j, float x, int a, int b, FormantSet& target) const
 {
     auto& s = voice.singers;
     s.fricAmount[j] = 0.0f;
@@ -326,8 +345,8 @@ void ChoirEngine::planConsonants (Voice& voice, int j, float x, int a, int b, Fo
         applyConsonant (s, j, pa.cons, false, x - end, fromSilence, pa.rest != RestKind::none, target);
 }
 
-void ChoirEngine::applyConsonant (SingerBank& s, int j, int consonant, bool approach, float progress,
-                                  bool fromSilence, bool consonantOnRest, FormantSet& target) noexcept
+void ContourFollower::applyConsonant (SingerBank& s, int j, int consonant, bool approach, float progress,
+                                      bool fromSilence, bool consonantOnRest, FormantSet& target) const noexcept
 {
     const auto& row = consonantSpec (consonant);
     const float strength = std::min (1.25f * param (ParamIndex::artic), 1.0f);
@@ -340,11 +359,11 @@ void ChoirEngine::applyConsonant (SingerBank& s, int j, int consonant, bool appr
     switch (row.kind)
     {
         case ConsonantKind::nasal:
-            locus = vowelSets[std::clamp (row.nasalHum, 0, numVowels - 1)];
+            locus = tables.vowels[std::clamp (row.nasalHum, 0, numVowels - 1)];
             break;
         case ConsonantKind::approximant:
         {
-            const auto& values = consonantSets[consonant].values;
+            const auto& values = tables.consonants[consonant].values;
             locus.logF1 = values.logF1;
             locus.logF2 = values.logF2;
             locus.logF3 = values.logF3;

@@ -1,4 +1,4 @@
-#include "engine/ChoirEngine.h"
+#include "engine/SingerControl.h"
 
 #include "engine/CpuFeatures.h"
 #include "engine/LaneMath.h"
@@ -225,12 +225,12 @@ template <int W>
 void designNarrow (SingerBank& s, DesignInputs& in) noexcept { designAll<4> (s, in); }
 } // namespace
 
-void ChoirEngine::designSingerFilters (Voice& voice) noexcept
+void SingerControl::designSingerFilters (Voice& voice) noexcept
 {
     auto& s = voice.singers;
     DesignInputs in; // every lane the designs read is written below: clearing it all cost more
-    in.sampleRate = (float) sampleRate;
-    in.maxFreq = maxFreq;
+    in.sampleRate = (float) rate.sampleRate;
+    in.maxFreq = rate.maxFreq;
     in.life = param (ParamIndex::life);
     in.singers = std::clamp (voice.singerCount, 0, maxSingers);
     in.lanes = std::min (maxSingers, (in.singers + 7) / 8 * 8);

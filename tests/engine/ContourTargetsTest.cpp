@@ -7,6 +7,8 @@
 
 using namespace Cantrel;
 using Cantrel::Test::EngineHarness;
+using Cantrel::Test::setup;
+using Cantrel::Test::view;
 using Cantrel::Test::sungPoint;
 
 namespace
@@ -33,17 +35,18 @@ struct TargetProbe
             c.points[c.count++] = p;
         e->setContour (c);
         e->noteOn (60, 1.0f);
+        voice = Cantrel::Test::copyOfVoice (*e, 0);
     }
 
     const SingerBank& at (float x)
     {
-        auto& v = e->voices[0];
-        v.elapsed = x;
-        e->singerTargets (v, 0, x, 0.0f);
-        return v.singers;
+        voice->elapsed = x;
+        view (*e).follower().singerTargets (*voice, 0, x, 0.0f);
+        return voice->singers;
     }
 
     EngineHarness e;
+    std::unique_ptr<Voice> voice; ///< the first voice as the note started it, probed in place
 };
 
 float smoothStep (float x) { return x <= 0 ? 0 : x >= 1 ? 1 : x * x * (3 - 2 * x); }
@@ -92,13 +95,13 @@ TEST (ContourTargets, RestKindsGateTheVoicing)
 TEST (ContourTargets, PercussionHitsFallOnTheGridAtTheHostTempo)
 {
     TargetProbe probe { sungPoint (0.0f), rest (1000.0f, 3, 2), sungPoint (2000.0f) }; // click, 1/8
-    probe.e->tempo = 120.0;                                                   // 250 ms
+    probe.e->setTempo (120.0);                                                   // 250 ms
 
     int hits = 0;
     float firstHit = -1.0f, lastHit = -1.0f;
     for (float x = 900.0f; x < 2100.0f; x += 2.5f)
     {
-        auto& s = probe.e->voices[0].singers;
+        auto& s = probe.voice->singers;
         if (probe.at (x).pendingHit[0] == RestKind::click)
         {
             ++hits;
@@ -127,12 +130,13 @@ TEST (ContourTargets, AHitJustBeforeTheLoopSeamIsNotStruckAgainAfterIt)
     e->setContour (c);
     e->noteOn (60, 1.0f);
 
-    auto& v = e->voices[0];
+    const auto probed = Cantrel::Test::copyOfVoice (*e, 0);
+    auto& v = *probed;
     int hits = 0;
     for (double elapsed = 1900.0; elapsed < 2300.0; elapsed += 2.5)
     {
         v.elapsed = elapsed;
-        e->singerTargets (v, 0, e->voiceContourTime (v, elapsed), 0.0f);
+        view (*e).follower().singerTargets (v, 0, view (*e).follower().voiceContourTime (v, elapsed), 0.0f);
         if (v.singers.pendingHit[0] != RestKind::none)
         {
             ++hits;
@@ -219,7 +223,7 @@ TEST (ContourTargets, AStruckAgainNoteCountsItsHitsAfresh)
     c.points[1] = sungPoint (3000.0f);
     e->setContour (c);
     e->noteOn (60, 1.0f);
-    const auto& s = e->voices[0].singers;
+    const auto& s = view (*e).voice (0).singers;
     e.render (1280);
     EXPECT_EQ (s.hitKind[0], (int) RestKind::click);
     e.render (9600); // the click is over
@@ -249,7 +253,7 @@ TEST (ContourTargets, PointValuesFromOutsideAreHeldToTheEditorRanges)
     c.points[1].spread = 4.0f;
     e->setContour (c);
 
-    const auto& p = e->resolvedPoints;
+    const ResolvedPoint* p = &view (*e).follower().resolvedPoint (0); // the points in order
     EXPECT_EQ (p[0].tight, 1.0f);
     EXPECT_EQ (p[0].leanAmt, 0.0f);
     EXPECT_EQ (p[0].lvl, 1.0f);

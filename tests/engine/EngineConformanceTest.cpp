@@ -12,6 +12,8 @@
 
 using namespace Cantrel;
 using Cantrel::Test::EngineHarness;
+using Cantrel::Test::setup;
+using Cantrel::Test::view;
 using Cantrel::Test::sungPoint;
 
 // The control update, the per-sample source and the contour targets checked against the
@@ -99,7 +101,7 @@ TEST (EngineConformance, SingerFiltersAndNormaliserFollowTheirFormulas)
         e->noteOn (c.note, 1.0f);
         e.render (1); // the first control update
 
-        const auto& s = e->voices[0].singers;
+        const auto& s = view (*e).voice (0).singers;
         const auto& shaped = s.shaped[0];
         const auto& row = vowelSpec (c.vowel);
         const double f = 440.0 * std::exp2 ((c.note - 69) / 12.0);
@@ -176,7 +178,7 @@ TEST (EngineConformance, VoiceStageFollowsItsFormulas)
     e->noteOn (62, 0.7f);
     e.render (1);
 
-    const auto& v = e->voices[0];
+    const auto& v = view (*e).voice (0);
     const auto& s = v.singers;
     ASSERT_EQ (v.singerCount, 3);
     const int k = 2; // (3 + 1) / 2
@@ -227,7 +229,7 @@ TEST (EngineConformance, VoiceStageFollowsItsFormulas)
     // voiceNorm: 1 / sqrt of the sounding voices at note on, then glides by 5 % per update.
     EXPECT_FLOAT_EQ (v.voiceNorm, 1.0f);
     e->noteOn (69, 0.7f);
-    EXPECT_FLOAT_EQ (e->voices[1].voiceNorm, (float) (1.0 / std::sqrt (2.0)));
+    EXPECT_FLOAT_EQ (view (*e).voice (1).voiceNorm, (float) (1.0 / std::sqrt (2.0)));
     const int updates = 20;
     e.render (updates * 128);
     const double target = 1.0 / std::sqrt (2.0);
@@ -245,13 +247,13 @@ TEST (EngineConformance, VibratoWaitsForItsDelayThenFadesInOver700Ms)
     e.set (ParamIndex::vibRate, 5.0f);
     e.set (ParamIndex::vibDelay, 400.0f);
     e->noteOn (57, 1.0f);
-    const float delay = e->voices[0].singers.vibDelay[0]; // 300 to 540 ms: (0.75 + u 0.6) x 400
+    const float delay = view (*e).voice (0).singers.vibDelay[0]; // 300 to 540 ms: (0.75 + u 0.6) x 400
     ASSERT_GE (delay, 300.0f);
     ASSERT_LE (delay, 540.0f);
 
     // Per block: the pitch the oscillator ran at, in cents from the note, against the singer's
     // time at that block's update and the vibrato it computed there.
-    const auto& s = e->voices[0].singers;
+    const auto& s = view (*e).voice (0).singers;
     const int blocks = (int) ((delay + 700.0f + 1000.0f) / blockMs);
     double beforeDelay = 0.0, full = 0.0;
     for (int k = 0; k < blocks; ++k)
@@ -284,7 +286,7 @@ TEST (EngineConformance, ScoopRisesIntoTheNoteAlongItsTwoStageGlide)
     e.set (ParamIndex::scoopTime, 200.0f);
     e->noteOn (57, 1.0f);
 
-    const auto& s = e->voices[0].singers;
+    const auto& s = view (*e).voice (0).singers;
     double remaining = s.scoopRemaining[0], now = s.scoopNow[0];
     ASSERT_LT (now, -34.9); // one singer always starts below: -(0.35 .. 1) x 100 cents
     ASSERT_GT (now, -100.1);
@@ -309,7 +311,7 @@ TEST (EngineConformance, AttackRisesAlongASmoothstepOverTheAttackTime)
     plainSinger (e);
     e.set (ParamIndex::attack, 400.0f);
     e->noteOn (69, 1.0f);
-    const double attack = e->voices[0].singers.attackTime[0]; // 300 to 500 ms
+    const double attack = view (*e).voice (0).singers.attackTime[0]; // 300 to 500 ms
     const auto out = e.render ((int) (fs * 1.2));
 
     // RMS over 8 blocks (about 9 periods of 440 Hz) against the root mean square of the
@@ -337,7 +339,7 @@ TEST (EngineConformance, OnsetSibilantWithoutSibilanceIsSilentWhileItHolds)
     e.set (ParamIndex::onset, 7.0f); // S
     e.set (ParamIndex::sib, 0.0f);
     e->noteOn (57, 1.0f);
-    const float length = e->voices[0].singers.consLength[0]; // (0.8 .. 1.2) x 180 ms
+    const float length = view (*e).voice (0).singers.consLength[0]; // (0.8 .. 1.2) x 180 ms
     ASSERT_NEAR (length, 180.0f, 36.1f);
 
     const auto out = e.render ((int) fs);
@@ -359,7 +361,7 @@ TEST (EngineConformance, GlottisIsOpenForTheOpenQuotientOfEachPeriod)
     plainSinger (e);
     e.set (ParamIndex::oq, 0.85f);
     e->noteOn (45, 1.0f); // 110 Hz: 436 samples a period
-    const auto& s = e->voices[0].singers;
+    const auto& s = view (*e).voice (0).singers;
     int open = 0;
     const int n = (int) fs;
     for (int i = 0; i < n; ++i)
@@ -378,7 +380,7 @@ TEST (EngineConformance, GlottisIsOpenForTheOpenQuotientOfEachPeriod)
     b.set (ParamIndex::breath, 1.0f);
     b->noteOn (45, 1.0f);
     b.render (128);
-    EXPECT_EQ (b->voices[0].singers.baseOq[0], 0.86f);
+    EXPECT_EQ (view (*b).voice (0).singers.baseOq[0], 0.86f);
 }
 
 namespace
@@ -400,7 +402,7 @@ TEST (EngineConformance, ClickIsOneBandLimitedTickThatEndsAfter40Ms)
     restAtStart (e, 3);
     e->noteOn (60, 1.0f);
     const auto out = e.render ((int) (0.5 * fs));
-    const auto& s = e->voices[0].singers;
+    const auto& s = view (*e).voice (0).singers;
 
     // 261.6 Hz folded by octaves into [1100, 2200): 2093 Hz.
     const double d = 440.0 * std::exp2 (-9.0 / 12.0) * 8.0;
@@ -426,7 +428,7 @@ TEST (EngineConformance, KickFallsFromThreeAndAHalfTimesItsPitchWithA7MsTimeCons
     EngineHarness e;
     restAtStart (e, 5);
     e->noteOn (57, 1.0f); // 220 Hz folded into [45, 90): 55 Hz
-    const auto& s = e->voices[0].singers;
+    const auto& s = view (*e).voice (0).singers;
     e.render (1);
     ASSERT_EQ (s.hitKind[0], (int) RestKind::kick);
     EXPECT_NEAR (s.hitFreq[0], 55.0, 0.01);
@@ -461,19 +463,20 @@ struct TargetProbe
         e.set (ParamIndex::artic, artic);
         e.setPoints (points);
         e->noteOn (60, 1.0f);
+        voice = Cantrel::Test::copyOfVoice (*e, 0);
     }
 
     const FormantSet& at (float x, float lambda = 0.0f)
     {
-        auto& v = e->voices[0];
-        v.elapsed = x;
-        e->singerTargets (v, 0, x, lambda);
-        return v.singers.target[0];
+        voice->elapsed = x;
+        view (*e).follower().singerTargets (*voice, 0, x, lambda);
+        return voice->singers.target[0];
     }
 
-    const SingerBank& singers() { return e->voices[0].singers; }
+    const SingerBank& singers() { return voice->singers; }
 
     EngineHarness e;
+    std::unique_ptr<Voice> voice; ///< the first voice as the note started it, probed in place
 };
 
 float lg (float x) { return std::log2 (x); }
@@ -494,7 +497,7 @@ TEST (EngineConformance, MovementZeroFreezesLeanAndWobbleAndFullMovementSweepsTh
         e->noteOn (57, 1.0f);
         e.render (48000); // past the attack
 
-        const auto& s = e->voices[0].singers;
+        const auto& s = view (*e).voice (0).singers;
         const float ah = lg (1100.0f), ee = lg (2150.0f);
         const float gain = s.voicedGain[0];
         float lowest = 100.0f, highest = 0.0f;
@@ -548,7 +551,7 @@ TEST (EngineConformance, ChosenAlternateReplacesTheSoundAndGlidesWhenItIsADiphth
         p.leanAmt = 1.0f;
         p.alt[0] = { c.alternate, 1.0f };
         TargetProbe probe ({ p });
-        ASSERT_EQ (probe.e->voices[0].altChoice[0], 1);
+        ASSERT_EQ (view (*probe.e).voice (0).altChoice[0], 1);
         EXPECT_NEAR (std::exp2 (probe.at (c.x, c.lambda).logF2), c.f2, 0.001f * c.f2) << c.alternate << " / " << c.lean << " at " << c.x;
     }
 }
@@ -665,9 +668,9 @@ TEST (EngineConformance, NoteConsonantsShapeTheSoundAlongTheirPhases)
             e->noteOff (57);
         }
 
-        const auto& s = e->voices[0].singers;
+        const auto& s = view (*e).voice (0).singers;
         const int k = onset ? onsetConsonant (c.value) : codaConsonant (c.value);
-        const auto& cons = e->consonantSets[k];
+        const auto& cons = view (*e).tables().consonants[k];
         bool sawWeight = false, sawNoise = false;
         for (int block = 0; block < 150; ++block)
         {
@@ -706,7 +709,7 @@ TEST (EngineConformance, BreathSetsRoughnessOpenQuotientAndBandwidths)
     e.set (ParamIndex::breathDecay, 300.0f);
     e.set (ParamIndex::oq, 0.8f);
     e->noteOn (50, 1.0f);
-    const auto& v = e->voices[0];
+    const auto& v = view (*e).voice (0);
     const auto& s = v.singers;
     ASSERT_EQ (v.singerCount, 3);
 
@@ -767,7 +770,7 @@ TEST (EngineConformance, PercussionHitsStartWithTheirBandsAndGains)
         e->noteOn (57, 1.0f);
         e.render (1);
 
-        const auto& s = e->voices[0].singers;
+        const auto& s = view (*e).voice (0).singers;
         ASSERT_EQ (s.hitKind[0], c.kind);
         EXPECT_EQ (s.pendingHit[0], (int) RestKind::none);
         // A late start of up to (1 - 0.5) x 6 + 0.4 = 3.4 ms; one sample has run since.
@@ -803,7 +806,7 @@ TEST (EngineConformance, EveryFilterIsDesignedAtOrBelowTheCapOfTheSampleRate)
     e->noteOn (118, 1.0f);
     e.render (1);
 
-    const auto& v = e->voices[0];
+    const auto& v = view (*e).voice (0);
     const auto& s = v.singers;
     ASSERT_EQ (s.hitKind[0], (int) RestKind::hat);
     const auto frequencyOf = [rate] (double a1, double a2) { return std::acos (a1 / (2.0 * std::sqrt (-a2))) * rate / (2.0 * pi); };

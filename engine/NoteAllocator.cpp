@@ -1,4 +1,4 @@
-#include "engine/ChoirEngine.h"
+#include "engine/NoteAllocator.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,7 +44,19 @@ int sectionTargetNote (int section, int note) noexcept
     return candidate;
 }
 
-int ChoirEngine::chooseSlot (int note) const noexcept
+NoteAllocator::NoteAllocator (EngineShared& engineShared, const SoundTables& soundTables, const ContourFollower& contourFollower) noexcept
+    : shared (engineShared), tables (soundTables), follower (contourFollower), voices (engineShared.voices)
+{
+}
+
+void NoteAllocator::forget (bool forgetPosition) noexcept
+{
+    newestSlot = -1;
+    if (forgetPosition)
+        lastPosition = 0.0;
+}
+
+int NoteAllocator::chooseSlot (int note) const noexcept
 {
     for (int i = 0; i < maxVoices; ++i)
         if (voices[i].active && voices[i].held && voices[i].note == note)
@@ -68,7 +80,7 @@ int ChoirEngine::chooseSlot (int note) const noexcept
     return oldest;
 }
 
-int ChoirEngine::newestOtherHeld (int slot) const noexcept
+int NoteAllocator::newestOtherHeld (int slot) const noexcept
 {
     int newest = -1;
     for (int i = 0; i < maxVoices; ++i)
@@ -78,7 +90,7 @@ int ChoirEngine::newestOtherHeld (int slot) const noexcept
     return newest;
 }
 
-double ChoirEngine::startPosition (int slot) const noexcept
+double NoteAllocator::startPosition (int slot) const noexcept
 {
     if (choiceParam (ParamIndex::join) == 1)
         return 0.0;
@@ -90,15 +102,15 @@ double ChoirEngine::startPosition (int slot) const noexcept
     return lastPosition;
 }
 
-void ChoirEngine::chooseAlternates (Voice& voice, int slot)
+void NoteAllocator::chooseAlternates (Voice& voice, int slot)
 {
     // Notes of one chord (started within 0.04 s) sing the same alternates.
-    const double window = 0.04 * sampleRate;
+    const double window = 0.04 * shared.rate.sampleRate;
     int chordMate = -1;
     for (int i = 0; i < maxVoices; ++i)
     {
         const auto& other = voices[i];
-        if (i == slot || ! other.active || ! other.held || (double) (clock - other.startClock) >= window)
+        if (i == slot || ! other.active || ! other.held || (double) (shared.clock - other.startClock) >= window)
             continue;
         if (chordMate < 0 || other.startClock > voices[chordMate].startClock)
             chordMate = i;
@@ -111,17 +123,17 @@ void ChoirEngine::chooseAlternates (Voice& voice, int slot)
     }
 
     std::fill (std::begin (voice.altChoice), std::end (voice.altChoice), std::uint8_t { 0 });
-    for (int i = 0; i < std::clamp (contour.count, 0, maxAlternatePoints); ++i)
+    for (int i = 0; i < std::clamp (follower.contour().count, 0, maxAlternatePoints); ++i)
     {
-        const Point& p = contour.points[i];
+        const Point& p = follower.contour().points[i];
         const bool usable = std::any_of (std::begin (p.alt), std::end (p.alt),
                                          [] (const Alternate& a) { return a.snd >= 0 && a.chance > 0.0f; });
         if (usable)
-            voice.altChoice[i] = (std::uint8_t) std::clamp (p.pickAlternate (rngAlt.fraction()), 0, Point::numAlternates);
+            voice.altChoice[i] = (std::uint8_t) std::clamp (p.pickAlternate (shared.rngAlt.fraction()), 0, Point::numAlternates);
     }
 }
 
-int ChoirEngine::buildSections (int note, SectionEntry* sections) const noexcept
+int NoteAllocator::buildSections (int note, SectionEntry* sections) const noexcept
 {
     int count = 0;
     for (int id = 0; id < Section::count; ++id)
@@ -134,17 +146,17 @@ int ChoirEngine::buildSections (int note, SectionEntry* sections) const noexcept
     return count;
 }
 
-void ChoirEngine::setNoiseBand (Voice& voice, int consonant) noexcept
+void NoteAllocator::setNoiseBand (Voice& voice, int consonant) noexcept
 {
-    const auto& c = consonantSets[std::clamp (consonant, 0, numConsonants - 1)];
+    const auto& c = tables.consonants[std::clamp (consonant, 0, numConsonants - 1)];
     if (! c.hasNoiseBand)
         return;
     for (auto& band : voice.noiseBand)
-        designBandPass (band, c.noiseFreq, c.noiseWidth, (float) sampleRate, maxFreq);
-    voice.noiseComp = std::min (10.0f, std::sqrt (0.5f * (float) sampleRate / std::max (50.0f, c.noiseWidth)));
+        designBandPass (band, c.noiseFreq, c.noiseWidth, (float) shared.rate.sampleRate, shared.rate.maxFreq);
+    voice.noiseComp = std::min (10.0f, std::sqrt (0.5f * (float) shared.rate.sampleRate / std::max (50.0f, c.noiseWidth)));
 }
 
-void ChoirEngine::noteOn (int note, float velocity)
+void NoteAllocator::noteOn (int note, float velocity)
 {
     note = std::clamp (note, 0, 127);
     velocity = std::isfinite (velocity) ? std::clamp (velocity, 0.0f, 1.0f) : 0.0f;
@@ -159,11 +171,11 @@ void ChoirEngine::noteOn (int note, float velocity)
     if (! voice.active || ! voice.held || ownPass)
     {
         voice.elapsed = start;
-        voice.spreadNow = spreadAt (timeline.contourTime (start));
+        voice.spreadNow = follower.spreadAt (follower.timeline().contourTime (start));
     }
     voice.releaseElapsed = -1.0;
 
-    const float u = rngVoice.bipolar();
+    const float u = shared.rngVoice.bipolar();
     voice.speed = param (ParamIndex::speed)
                 * std::exp2 ((2.0f * velocity - 1.0f) * param (ParamIndex::velSpeed))
                 * std::exp2 (u * param (ParamIndex::speedVar) * 0.8f);
@@ -174,7 +186,7 @@ void ChoirEngine::noteOn (int note, float velocity)
     voice.releaseHoldMs = 0.0f;
     voice.note = note;
     voice.gain = 0.4f + 0.6f * velocity;
-    voice.startClock = clock;
+    voice.startClock = shared.clock;
     voice.f0 = 440.0f * std::exp2 ((float) (note - 69) / 12.0f);
     voice.blockPos = 0;
 
@@ -203,10 +215,10 @@ void ChoirEngine::noteOn (int note, float velocity)
         }
     }
 
-    lastVoice = slot;
+    newestSlot = slot;
 }
 
-void ChoirEngine::voiceSingers (Voice& voice, int slot, int note, int onset)
+void NoteAllocator::voiceSingers (Voice& voice, int slot, int note, int onset)
 {
     int others = 0;
     int sounding = 1;
@@ -255,7 +267,7 @@ void ChoirEngine::voiceSingers (Voice& voice, int slot, int note, int onset)
         startSinger (voice, j, note, onset, sections, sectionCount, perSection);
 }
 
-float ChoirEngine::sectionlessShift (int note, int j) const noexcept
+float NoteAllocator::sectionlessShift (int note, int j) const noexcept
 {
     const float women = 0.21412481f; // log2 1.16
     switch (choiceParam (ParamIndex::choir))
@@ -270,15 +282,15 @@ float ChoirEngine::sectionlessShift (int note, int j) const noexcept
     return high > fractionalPart ((float) j * 0.618f + 0.31f) ? women : 0.0f;
 }
 
-void ChoirEngine::startSinger (Voice& voice, int j, int note, int onset, const SectionEntry* sections, int sectionCount, int perSection)
+void NoteAllocator::startSinger (Voice& voice, int j, int note, int onset, const SectionEntry* sections, int sectionCount, int perSection)
 {
     auto& s = voice.singers;
     const int n = voice.singerCount;
     const bool many = n > 1;
-    const auto uni = [this] { return rngVoice.unipolar(); };
-    const auto bi = [this] { return rngVoice.bipolar(); };
+    const auto uni = [this] { return shared.rngVoice.unipolar(); };
+    const auto bi = [this] { return shared.rngVoice.bipolar(); };
     const float variety = param (ParamIndex::variety);
-    const float fs = (float) sampleRate;
+    const float fs = (float) shared.rate.sampleRate;
 
     // A re-voiced slot starts from scratch: nothing of the old note's rests, hits or noise remains.
     s.rest (j);
@@ -292,7 +304,7 @@ void ChoirEngine::startSinger (Voice& voice, int j, int note, int onset, const S
     s.segment[j] = -1;
     s.segmentFraction[j] = 0.0f;
 
-    s.phase[j] = (double) rngPhase.fraction();
+    s.phase[j] = (double) shared.rngPhase.fraction();
     s.prevPulse[j] = 0.0f;
     s.age[j] = 0.0f;
     s.attackGain[j] = 0.0f;
@@ -338,7 +350,7 @@ void ChoirEngine::startSinger (Voice& voice, int j, int note, int onset, const S
         w = bi() * 0.1f;
     }
     s.vibRate[j] = (1.0f + w) * param (ParamIndex::vibRate);
-    s.vibPhase[j] = rngPhase.fraction();
+    s.vibPhase[j] = shared.rngPhase.fraction();
     s.vibDepthFactor[j] = many ? 0.65f + uni() * 0.7f : 1.0f;
     s.vibDelay[j] = (0.75f + uni() * 0.6f) * param (ParamIndex::vibDelay);
 
@@ -371,12 +383,12 @@ void ChoirEngine::startSinger (Voice& voice, int j, int note, int onset, const S
     s.entryDelay[j] = many ? uni() * 60.0f * e : 0.0f;
     s.attackTime[j] = (0.75f + uni() * 0.5f) * param (ParamIndex::attack);
     s.leanRate[j] = 0.8f + uni() * 0.4f;
-    s.leanPhase[j] = rngPhase.fraction();
+    s.leanPhase[j] = shared.rngPhase.fraction();
     s.walkCountdown[j] = 0.0f;
     for (int k = 0; k < 4; ++k)
         s.walkTarget[k][j] = s.walkMid[k][j] = s.walk[k][j] = 0.0f;
 
-    s.noiseState[j] = (std::uint32_t) ((double) rngPhase.fraction() * 2000000000.0) + 1u;
+    s.noiseState[j] = (std::uint32_t) ((double) shared.rngPhase.fraction() * 2000000000.0) + 1u;
 
     const float oq = param (ParamIndex::oq);
     s.openLen[j] = oq;
@@ -389,34 +401,34 @@ void ChoirEngine::startSinger (Voice& voice, int j, int note, int onset, const S
         s.consPhase[j] = consOnset;
         s.consIndex[j] = onset;
         s.consElapsed[j] = -s.delayMs[j];
-        s.consLength[j] = (0.8f + uni() * 0.4f) * consonantSets[std::clamp (onset, 0, numConsonants - 1)].durationMs;
+        s.consLength[j] = (0.8f + uni() * 0.4f) * tables.consonants[std::clamp (onset, 0, numConsonants - 1)].durationMs;
     }
 }
 
-void ChoirEngine::noteOff (int note)
+void NoteAllocator::noteOff (int note)
 {
     for (auto& v : voices)
         if (v.active && v.held && v.note == note)
             releaseVoice (v);
 }
 
-void ChoirEngine::releaseVoice (Voice& voice)
+void NoteAllocator::releaseVoice (Voice& voice)
 {
     voice.held = false;
     voice.releasing = true;
     voice.releaseHoldMs = 0.0f;
 
-    if (timeline.mode != Timeline::once && voice.releaseElapsed < 0.0)
+    if (follower.timeline().mode != Timeline::once && voice.releaseElapsed < 0.0)
     {
         voice.releaseElapsed = voice.elapsed;
-        voice.releaseContourTime = timeline.contourTime (voice.elapsed);
+        voice.releaseContourTime = follower.timeline().contourTime (voice.elapsed);
     }
 
     const int coda = codaConsonant (param (ParamIndex::coda));
     if (coda == 0)
         return;
 
-    const auto& c = consonantSets[std::clamp (coda, 0, numConsonants - 1)];
+    const auto& c = tables.consonants[std::clamp (coda, 0, numConsonants - 1)];
     const float gate = param (c.hasNoiseBand ? ParamIndex::sib : ParamIndex::artic);
     if (! (gate > 0.0f))
         return;
@@ -428,8 +440,8 @@ void ChoirEngine::releaseVoice (Voice& voice)
     float longest = 0.0f;
     for (int j = 0; j < std::clamp (voice.singerCount, 0, maxSingers); ++j)
     {
-        const float lag = rngVoice.unipolar() * 0.5f * 120.0f;
-        const float length = (0.8f + rngVoice.unipolar() * 0.4f) * c.durationMs * (c.hasNoiseBand ? 1.0f : 1.4f);
+        const float lag = shared.rngVoice.unipolar() * 0.5f * 120.0f;
+        const float length = (0.8f + shared.rngVoice.unipolar() * 0.4f) * c.durationMs * (c.hasNoiseBand ? 1.0f : 1.4f);
         s.consPhase[j] = consEnding;
         s.consIndex[j] = coda;
         s.consElapsed[j] = -lag;
@@ -439,7 +451,7 @@ void ChoirEngine::releaseVoice (Voice& voice)
     voice.releaseHoldMs = c.hasNoiseBand ? longest : 0.8f * longest;
 }
 
-void ChoirEngine::allNotesOff()
+void NoteAllocator::allNotesOff()
 {
     for (auto& v : voices)
         if (v.active && v.held)

@@ -1,4 +1,4 @@
-#include "engine/ChoirEngine.h"
+#include "engine/VoiceRenderer.h"
 
 #include "engine/CpuFeatures.h"
 #include "engine/LaneMath.h"
@@ -21,7 +21,6 @@ namespace Cantrel
 // same in every lane and every pass, and sums run in singer order, so the output does not depend
 // on how the work is laid out.
 
-static_assert (RenderScratch::length == ChoirEngine::controlBlock, "a stretch never crosses a control update");
 
 namespace
 {
@@ -713,7 +712,7 @@ void filterStretch (SingerBank& s, RenderScratch& r, int singers, int count) noe
 }
 } // namespace
 
-[[gnu::always_inline]] inline void ChoirEngine::startPeriod (SingerBank& s, int j, double& phase) noexcept
+[[gnu::always_inline]] inline void VoiceRenderer::startPeriod (SingerBank& s, int j, double& phase) noexcept
 {
     const float u1 = rngVoice.bipolar();
     const float u2 = rngVoice.bipolar();
@@ -731,13 +730,13 @@ void filterStretch (SingerBank& s, RenderScratch& r, int singers, int count) noe
 }
 
 template <int W, int PW>
-[[gnu::always_inline]] inline int ChoirEngine::prepareSourcesIn (Voice& voice, int count, bool rare, bool& waiting, double* steps, double base,
+[[gnu::always_inline]] inline int VoiceRenderer::prepareSourcesIn (Voice& voice, int count, bool rare, bool& waiting, double* steps, double base,
                                                                  const RingStage::Inputs& out) noexcept
 {
     auto& s = voice.singers;
     auto& r = scratch;
     const int n = std::clamp (voice.singerCount, 0, maxSingers);
-    const float fs = (float) sampleRate;
+    const float fs = (float) rate.sampleRate;
     const bool voiceNoise = voice.noiseGainL > 0.0f || voice.noiseGainR > 0.0f;
     const float pulseGain = voice.pulseGain;
     const int lanes = (n + W - 1) / W * W; // whole lane groups; the lanes past the singers run idle
@@ -800,7 +799,7 @@ template <int W, int PW>
     }
 }
 
-void ChoirEngine::startPeriods (SingerBank& s, int n, double* steps, double base, float* inverseRise, float* inverseFall) noexcept
+void VoiceRenderer::startPeriods (SingerBank& s, int n, double* steps, double base, float* inverseRise, float* inverseFall) noexcept
 {
     int wrapped = 0;
     for (int j = 0; j < n; ++j)
@@ -809,7 +808,7 @@ void ChoirEngine::startPeriods (SingerBank& s, int n, double* steps, double base
     startPeriodsOf (s, wrapped, steps, base, inverseRise, inverseFall);
 }
 
-void ChoirEngine::startPeriodsOf (SingerBank& s, int singers, double* steps, double base, float* inverseRise, float* inverseFall) noexcept
+void VoiceRenderer::startPeriodsOf (SingerBank& s, int singers, double* steps, double base, float* inverseRise, float* inverseFall) noexcept
 {
     // New periods draw their variations from the shared generator, in singer order.
     for (; singers != 0; singers &= singers - 1)
@@ -823,13 +822,13 @@ void ChoirEngine::startPeriodsOf (SingerBank& s, int singers, double* steps, dou
 }
 
 template <int W, int PW, int G>
-[[gnu::always_inline]] inline int ChoirEngine::sourcesInLanes (Voice& voice, int begin, int count, bool rare, double* steps, double base,
+[[gnu::always_inline]] inline int VoiceRenderer::sourcesInLanes (Voice& voice, int begin, int count, bool rare, double* steps, double base,
                                                                float* inverseRise, float* inverseFall, const RingStage::Inputs& out) noexcept
 {
     auto& s = voice.singers;
     auto& r = scratch;
     const int n = std::clamp (voice.singerCount, 0, maxSingers);
-    const float fs = (float) sampleRate;
+    const float fs = (float) rate.sampleRate;
     const bool voiceNoise = voice.noiseGainL > 0.0f || voice.noiseGainR > 0.0f;
     const float pulseGain = voice.pulseGain;
 
@@ -931,7 +930,7 @@ template <int W, int PW, int G>
     return count;
 }
 
-[[gnu::target ("avx2")]] int ChoirEngine::prepareSourcesWide (Voice& voice, int count, bool rare, bool& waiting, double* steps, double base,
+[[gnu::target ("avx2")]] int VoiceRenderer::prepareSourcesWide (Voice& voice, int count, bool rare, bool& waiting, double* steps, double base,
                                                              const RingStage::Inputs& out) noexcept
 {
     // A voice of at most four singers would leave half of every eight-wide group idle.
@@ -940,19 +939,39 @@ template <int W, int PW, int G>
     return prepareSourcesIn<8, 4> (voice, count, rare, waiting, steps, base, out);
 }
 
-int ChoirEngine::prepareSourcesNarrow (Voice& voice, int count, bool rare, bool& waiting, double* steps, double base,
+int VoiceRenderer::prepareSourcesNarrow (Voice& voice, int count, bool rare, bool& waiting, double* steps, double base,
                                        const RingStage::Inputs& out) noexcept
 {
     return prepareSourcesIn<4, 2> (voice, count, rare, waiting, steps, base, out);
 }
 
-void ChoirEngine::renderVoice (Voice& voice, int numSamples)
+VoiceRenderer::VoiceRenderer (EngineShared& engineShared, SingerControl& singerControl) noexcept
+    : shared (engineShared), rate (engineShared.rate), rngVoice (engineShared.rngVoice), control (singerControl)
+{
+}
+
+void VoiceRenderer::render (float* left, float* right, int numSamples)
+{
+    ringStage.begin (numSamples);
+    for (auto& v : shared.voices)
+    {
+        if (! v.active)
+            continue;
+        renderVoice (v, numSamples);
+        if (ringStage.isFull())
+            ringStage.run (left, right);
+    }
+    if (! ringStage.isEmpty())
+        ringStage.run (left, right);
+}
+
+void VoiceRenderer::renderVoice (Voice& voice, int numSamples)
 {
     auto& s = voice.singers;
     auto& r = scratch;
     const int n = std::clamp (voice.singerCount, 0, maxSingers);
     const float noiseDivisor = std::sqrt ((float) std::max (1, (n + 1) / 2)); // a voice without singers still divides by 1
-    const double base = (double) voice.f0 * std::exp2 ((double) bend / 12.0) / sampleRate;
+    const double base = (double) voice.f0 * std::exp2 ((double) shared.bend / 12.0) / rate.sampleRate;
     const int slot = ringStage.join (voice, noiseDivisor);
 
     alignas (32) double steps[maxSingers] = {}; // lanes past the singers stand still
@@ -973,13 +992,13 @@ void ChoirEngine::renderVoice (Voice& voice, int numSamples)
     {
         if (voice.blockPos == 0)
         {
-            updateVoiceControl (voice);
+            control.update (voice);
             for (int j = 0; j < n; ++j)
                 steps[j] = periodStep (s, j, base);
             rare = hasRareSources (s, n);
         }
 
-        const int count = std::min (numSamples - start, controlBlock - voice.blockPos);
+        const int count = std::min (numSamples - start, controlBlockSamples - voice.blockPos);
         const auto inputs = ringStage.inputsOf (slot, start);
         const int rendered = hasWideLanes() ? prepareSourcesWide (voice, count, rare, waiting, steps, base, inputs)
                                             : prepareSourcesNarrow (voice, count, rare, waiting, steps, base, inputs);
@@ -994,12 +1013,12 @@ void ChoirEngine::renderVoice (Voice& voice, int numSamples)
         {
             // The released level has died away: the voice stops within this sample.
             ringStage.stop (slot, start + rendered);
-            voice.blockPos = (voice.blockPos + rendered + 1) % controlBlock;
+            voice.blockPos = (voice.blockPos + rendered + 1) % controlBlockSamples;
             voice.active = false;
             voice.level = 0.0f;
             return;
         }
-        voice.blockPos = (voice.blockPos + count) % controlBlock;
+        voice.blockPos = (voice.blockPos + count) % controlBlockSamples;
         start += count;
     }
 }
