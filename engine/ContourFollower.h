@@ -5,6 +5,7 @@
 #include "engine/SoundTables.h"
 #include "engine/Voice.h"
 #include "model/Contour.h"
+#include "model/PhoneticTables.h"
 #include "model/Timeline.h"
 
 namespace Cantrel
@@ -77,6 +78,8 @@ private:
     bool consonantSungAfterPoint (int point, double elapsedMs) const noexcept;
     /** Lays the consonants of timeline points a (current) and b (next) over singer j's target. */
     void planConsonants (Voice& voice, int j, float x, int a, int b, FormantSet& target) const;
+    /** Where the formants of a target move while a consonant sounds. */
+    FormantSet consonantLocus (const ConsonantSpec& row, int consonant, const FormantSet& target) const noexcept;
     void applyConsonant (SingerBank& s, int j, int consonant, bool approach, float progress,
                          bool fromSilence, bool consonantOnRest, FormantSet& target) const noexcept;
 

@@ -40,6 +40,106 @@ bool isNoisy (ConsonantKind kind) noexcept
 {
     return kind == ConsonantKind::fricative || kind == ConsonantKind::aspirate;
 }
+
+struct ConsonantWeights
+{
+    float toLocus = 0.0f, voicing = 1.0f;
+};
+
+struct ConsonantNoise
+{
+    float centre = 3000.0f, width = 2000.0f, amount = 0.0f, burst = 0.0f;
+};
+
+/** Weights towards the locus and of the voicing of a consonant, while it approaches (progress
+    0..1 through it) or is released (progress in ms after its end). */
+[[gnu::always_inline]] inline ConsonantWeights consonantWeights (const ConsonantSpec& row, bool approach, float progress) noexcept
+{
+    const bool voiced = row.voiced;
+    const float p = progress, r = progress;
+    ConsonantWeights w;
+    switch (row.kind)
+    {
+        case ConsonantKind::aspirate:
+            w.voicing = approach ? 1.0f - smooth (p / 0.3f) : smooth (r / 50.0f);
+            break;
+        case ConsonantKind::fricative:
+            if (approach)
+            {
+                w.toLocus = 0.75f * smooth (p / 0.4f);
+                w.voicing = 1.0f - smooth (p / 0.625f);
+                if (voiced)
+                    w.voicing = 0.5f + 0.5f * w.voicing;
+            }
+            else
+            {
+                w.toLocus = 1.0f - smooth (r / 100.0f);
+                w.voicing = voiced ? 1.0f : smooth (r / 37.5f);
+            }
+            break;
+        case ConsonantKind::nasal:
+        case ConsonantKind::approximant:
+            w.toLocus = approach ? smooth (p / 0.3f) : 1.0f - smooth (r / 60.0f);
+            break;
+        case ConsonantKind::plosive:
+            if (approach)
+            {
+                w.toLocus = smooth (p / 0.4f);
+                w.voicing = voiced ? 0.15f + 0.85f * (1.0f - smooth (4.0f * p)) : 1.0f - smooth (p / 0.2f);
+            }
+            else
+            {
+                w.toLocus = 1.0f - smooth (r / 45.0f);
+                w.voicing = voiced ? 0.15f + 0.85f * smooth (r / 10.0f)
+                                   : (r < 30.0f ? 0.0f : smooth ((r - 30.0f) / 12.0f));
+            }
+            break;
+        case ConsonantKind::none:
+            break;
+    }
+    return w;
+}
+
+/** The noise band and aspiration burst of a consonant, as consonantWeights, around a second
+    formant at logF2 (log2 Hz), with the "sib" level. */
+[[gnu::always_inline]] inline ConsonantNoise consonantNoise (const ConsonantSpec& row, bool approach, float progress, float logF2, float sib) noexcept
+{
+    const bool voiced = row.voiced;
+    const float p = progress, r = progress;
+    ConsonantNoise n;
+    switch (row.kind)
+    {
+        case ConsonantKind::aspirate:
+            n.burst = approach ? smooth (p / 0.75f) : 1.0f - smooth (r / 50.0f);
+            break;
+        case ConsonantKind::fricative:
+        {
+            const float v = approach ? smooth (p / 0.375f) : 1.0f - smooth (r / 37.5f);
+            n.centre = row.noiseFreq > 0.0f ? row.noiseFreq : 1.05f * std::exp2 (logF2);
+            n.width = row.noiseWidth;
+            n.amount = v * row.noiseLevel * sib;
+            break;
+        }
+        case ConsonantKind::plosive:
+            if (! approach)
+            {
+                if (r < 25.0f)
+                {
+                    n.amount = std::exp (-r / 5.0f) * (voiced ? 0.5f : 1.0f);
+                    n.centre = row.burstFreq > 0.0f ? row.burstFreq : 1.15f * std::exp2 (logF2);
+                    n.width = row.burstWidth;
+                }
+                if (! voiced && r < 45.0f)
+                    n.burst = std::exp (-r / 15.0f); // aspiration after the burst
+            }
+            break;
+        case ConsonantKind::nasal:
+        case ConsonantKind::approximant:
+        case ConsonantKind::none:
+            break;
+    }
+    return n;
+}
 } // namespace
 
 double ContourFollower::singerElapsed (const Voice& voice, int j) const noexcept
@@ -345,16 +445,8 @@ void ContourFollower::planConsonants (Voice& voice, int j, float x, int a, int b
         applyConsonant (s, j, pa.cons, false, x - end, fromSilence, pa.rest != RestKind::none, target);
 }
 
-void ContourFollower::applyConsonant (SingerBank& s, int j, int consonant, bool approach, float progress,
-                                      bool fromSilence, bool consonantOnRest, FormantSet& target) const noexcept
+[[gnu::always_inline]] inline FormantSet ContourFollower::consonantLocus (const ConsonantSpec& row, int consonant, const FormantSet& target) const noexcept
 {
-    const auto& row = consonantSpec (consonant);
-    const float strength = std::min (1.25f * param (ParamIndex::artic), 1.0f);
-    const bool voiced = row.voiced;
-    const float p = progress; // approach: 0..1 through the consonant
-    const float r = progress; // release: ms after its end
-
-    // Where the formants move while the consonant sounds.
     FormantSet locus = target;
     switch (row.kind)
     {
@@ -391,96 +483,35 @@ void ContourFollower::applyConsonant (SingerBank& s, int j, int consonant, bool 
         case ConsonantKind::none:
             break;
     }
+    return locus;
+}
 
-    // Weights towards the locus (toLocus) and of the voicing during the consonant (voicing).
-    float toLocus = 0.0f, voicing = 1.0f;
-    switch (row.kind)
-    {
-        case ConsonantKind::aspirate:
-            voicing = approach ? 1.0f - smooth (p / 0.3f) : smooth (r / 50.0f);
-            break;
-        case ConsonantKind::fricative:
-            if (approach)
-            {
-                toLocus = 0.75f * smooth (p / 0.4f);
-                voicing = 1.0f - smooth (p / 0.625f);
-                if (voiced)
-                    voicing = 0.5f + 0.5f * voicing;
-            }
-            else
-            {
-                toLocus = 1.0f - smooth (r / 100.0f);
-                voicing = voiced ? 1.0f : smooth (r / 37.5f);
-            }
-            break;
-        case ConsonantKind::nasal:
-        case ConsonantKind::approximant:
-            toLocus = approach ? smooth (p / 0.3f) : 1.0f - smooth (r / 60.0f);
-            break;
-        case ConsonantKind::plosive:
-            if (approach)
-            {
-                toLocus = smooth (p / 0.4f);
-                voicing = voiced ? 0.15f + 0.85f * (1.0f - smooth (4.0f * p)) : 1.0f - smooth (p / 0.2f);
-            }
-            else
-            {
-                toLocus = 1.0f - smooth (r / 45.0f);
-                voicing = voiced ? 0.15f + 0.85f * smooth (r / 10.0f)
-                                 : (r < 30.0f ? 0.0f : smooth ((r - 30.0f) / 12.0f));
-            }
-            break;
-        case ConsonantKind::none:
-            break;
-    }
+void ContourFollower::applyConsonant (SingerBank& s, int j, int consonant, bool approach, float progress,
+                                      bool fromSilence, bool consonantOnRest, FormantSet& target) const noexcept
+{
+    const auto& row = consonantSpec (consonant);
+    const float strength = std::min (1.25f * param (ParamIndex::artic), 1.0f);
+    const bool voiced = row.voiced;
 
-    moveTowards (target, locus, toLocus * strength, 0, numLocusValues);
+    // Where the formants move while the consonant sounds, from the target before it moves.
+    const FormantSet locus = consonantLocus (row, consonant, target);
+    const auto weights = consonantWeights (row, approach, progress);
+    moveTowards (target, locus, weights.toLocus * strength, 0, numLocusValues);
 
-    const float gate = 1.0f - (1.0f - voicing) * strength;
+    const float gate = 1.0f - (1.0f - weights.voicing) * strength;
     if (fromSilence && approach)
         s.voicingGate[j] = voiced ? gate : 0.0f; // the consonant comes out of silence
     else if (! consonantOnRest || approach)
         s.voicingGate[j] *= gate;
 
-    float centre = 3000.0f, width = 2000.0f, amount = 0.0f, burst = 0.0f;
-    switch (row.kind)
-    {
-        case ConsonantKind::aspirate:
-            burst = approach ? smooth (p / 0.75f) : 1.0f - smooth (r / 50.0f);
-            break;
-        case ConsonantKind::fricative:
-        {
-            const float v = approach ? smooth (p / 0.375f) : 1.0f - smooth (r / 37.5f);
-            centre = row.noiseFreq > 0.0f ? row.noiseFreq : 1.05f * std::exp2 (target.logF2);
-            width = row.noiseWidth;
-            amount = v * row.noiseLevel * param (ParamIndex::sib);
-            s.fricVoiced[j] = voiced;
-            break;
-        }
-        case ConsonantKind::plosive:
-            if (! approach)
-            {
-                if (r < 25.0f)
-                {
-                    amount = std::exp (-r / 5.0f) * (voiced ? 0.5f : 1.0f);
-                    centre = row.burstFreq > 0.0f ? row.burstFreq : 1.15f * std::exp2 (target.logF2);
-                    width = row.burstWidth;
-                }
-                if (! voiced && r < 45.0f)
-                    burst = std::exp (-r / 15.0f); // aspiration after the burst
-            }
-            break;
-        case ConsonantKind::nasal:
-        case ConsonantKind::approximant:
-        case ConsonantKind::none:
-            break;
-    }
-
-    s.fricFreq[j] = centre;
-    s.fricWidth[j] = width;
-    s.fricAmount[j] = amount * strength;
+    const auto noise = consonantNoise (row, approach, progress, target.logF2, param (ParamIndex::sib));
+    if (row.kind == ConsonantKind::fricative)
+        s.fricVoiced[j] = voiced;
+    s.fricFreq[j] = noise.centre;
+    s.fricWidth[j] = noise.width;
+    s.fricAmount[j] = noise.amount * strength;
     s.tightness[j] = 1.0f;
-    s.breathNoise[j] = std::max (s.breathNoise[j], 1.5f * burst * strength);
+    s.breathNoise[j] = std::max (s.breathNoise[j], 1.5f * noise.burst * strength);
 }
 
 } // namespace Cantrel

@@ -342,6 +342,34 @@ void NoteAllocator::startSinger (Voice& voice, int j, int note, int onset, const
     s.f3Offset[j] = bi() * 0.04f * variety;
     s.breathiness[j] = 1.0f + bi() * 0.5f * variety;
 
+    drawSingerMotion (s, j, many);
+    s.walkCountdown[j] = 0.0f;
+    for (int k = 0; k < 4; ++k)
+        s.walkTarget[k][j] = s.walkMid[k][j] = s.walk[k][j] = 0.0f;
+
+    s.noiseState[j] = (std::uint32_t) ((double) shared.rngPhase.fraction() * 2000000000.0) + 1u;
+
+    const float oq = param (ParamIndex::oq);
+    s.openLen[j] = oq;
+    s.baseOq[j] = oq;
+    s.riseLen[j] = 0.6f * oq;
+    s.fallLen[j] = 0.4f * oq;
+
+    if (onset != 0)
+    {
+        s.consPhase[j] = consOnset;
+        s.consIndex[j] = onset;
+        s.consElapsed[j] = -s.delayMs[j];
+        s.consLength[j] = (0.8f + uni() * 0.4f) * tables.consonants[std::clamp (onset, 0, numConsonants - 1)].durationMs;
+    }
+}
+
+void NoteAllocator::drawSingerMotion (SingerBank& s, int j, bool many)
+{
+    const auto uni = [this] { return shared.rngVoice.unipolar(); };
+    const auto bi = [this] { return shared.rngVoice.bipolar(); };
+    const float variety = param (ParamIndex::variety);
+
     float w = 0.0f;
     s.detune[j] = 0.0f;
     if (many)
@@ -384,25 +412,6 @@ void NoteAllocator::startSinger (Voice& voice, int j, int note, int onset, const
     s.attackTime[j] = (0.75f + uni() * 0.5f) * param (ParamIndex::attack);
     s.leanRate[j] = 0.8f + uni() * 0.4f;
     s.leanPhase[j] = shared.rngPhase.fraction();
-    s.walkCountdown[j] = 0.0f;
-    for (int k = 0; k < 4; ++k)
-        s.walkTarget[k][j] = s.walkMid[k][j] = s.walk[k][j] = 0.0f;
-
-    s.noiseState[j] = (std::uint32_t) ((double) shared.rngPhase.fraction() * 2000000000.0) + 1u;
-
-    const float oq = param (ParamIndex::oq);
-    s.openLen[j] = oq;
-    s.baseOq[j] = oq;
-    s.riseLen[j] = 0.6f * oq;
-    s.fallLen[j] = 0.4f * oq;
-
-    if (onset != 0)
-    {
-        s.consPhase[j] = consOnset;
-        s.consIndex[j] = onset;
-        s.consElapsed[j] = -s.delayMs[j];
-        s.consLength[j] = (0.8f + uni() * 0.4f) * tables.consonants[std::clamp (onset, 0, numConsonants - 1)].durationMs;
-    }
 }
 
 void NoteAllocator::noteOff (int note)

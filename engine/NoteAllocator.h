@@ -58,6 +58,8 @@ private:
     int buildSections (int note, SectionEntry* sections) const noexcept;
     void voiceSingers (Voice& voice, int slot, int note, int onset);
     void startSinger (Voice& voice, int j, int note, int onset, const SectionEntry* sections, int sectionCount, int perSection);
+    /** The draws of singer j's own pitch, vibrato, scoop, breath and envelopes, in their order. */
+    void drawSingerMotion (SingerBank& s, int j, bool many);
     float sectionlessShift (int note, int j) const noexcept;
     void setNoiseBand (Voice& voice, int consonant) noexcept;
     void releaseVoice (Voice& voice);
