@@ -240,7 +240,7 @@ template <int width>
 
 void runNarrow (Loop& s, float* left, float* right, int n) noexcept { runSpans<4> (s, left, right, n); }
 
-[[gnu::target ("avx2")]] void runWide (Loop& s, float* left, float* right, int n) noexcept { runSpans<8> (s, left, right, n); }
+CANTREL_WIDE_LANES void runWide (Loop& s, float* left, float* right, int n) noexcept { runSpans<8> (s, left, right, n); }
 } // namespace
 
 void Echo::process (float* left, float* right, int n, float mixTarget, float timeMs, float feedback,

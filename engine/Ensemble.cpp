@@ -235,7 +235,7 @@ void runNarrow (Block& s, float* left, float* right, int n) noexcept
 }
 
 template <int type>
-[[gnu::target ("avx2")]] void runWide (Block& s, float* left, float* right, int n) noexcept
+CANTREL_WIDE_LANES void runWide (Block& s, float* left, float* right, int n) noexcept
 {
     runLanes<type, 8> (s, left, right, n);
 }

@@ -149,7 +149,7 @@ template <int W>
     }
 }
 
-[[gnu::target ("avx2")]] void filterStretchWide (SingerBank& s, RenderScratch& r, int singers, int count) noexcept
+CANTREL_WIDE_LANES void filterStretchWide (SingerBank& s, RenderScratch& r, int singers, int count) noexcept
 {
     // A voice of at most four singers would leave half of every eight-wide group idle.
     if (singers <= 4)

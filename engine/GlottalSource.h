@@ -1,10 +1,10 @@
 #pragma once
 
+#include "engine/CpuFeatures.h"
 #include "engine/LaneMath.h"
 #include "engine/Voice.h"
 
 #include <cstdint>
-#include <immintrin.h>
 
 namespace Cantrel::Glottal
 {
@@ -23,7 +23,7 @@ using PhaseLanes = Lanes<PW>;
 /** Bit l set where lane l of a mask of two or four doubles' width is set. */
 [[gnu::always_inline]] inline int laneBits (const PhaseLanes<2>::L& mask) noexcept
 {
-    return _mm_movemask_pd ((__m128d) mask);
+    return Lanes4::maskBits2 (mask);
 }
 
 [[gnu::always_inline]] inline int laneBits (const PhaseLanes<4>::L& mask) noexcept

@@ -156,7 +156,7 @@ template <int width>
 
 void runNarrow (Network& s, float* left, float* right, int n) noexcept { runLanes<4> (s, left, right, n); }
 
-[[gnu::target ("avx2")]] void runWide (Network& s, float* left, float* right, int n) noexcept { runLanes<8> (s, left, right, n); }
+CANTREL_WIDE_LANES void runWide (Network& s, float* left, float* right, int n) noexcept { runLanes<8> (s, left, right, n); }
 } // namespace
 
 void Reverb::prepare (double newSampleRate)

@@ -173,7 +173,7 @@ template <int W, int first, typename... Args>
         runLanes<W, first, false, false> (args...);
 }
 
-[[gnu::target ("avx2")]] void runWide (Optional optional, const RingStage::Coefficients& c, RingStage::States& s,
+CANTREL_WIDE_LANES void runWide (Optional optional, const RingStage::Coefficients& c, RingStage::States& s,
                                        const float (*mix)[RingStage::lanes], const float (*bypass)[RingStage::lanes],
                                        const float (*noise)[RingStage::lanes], const float (*level)[RingStage::maxVoices],
                                        int from, int to, unsigned addMask, float* left, float* right) noexcept

@@ -94,7 +94,7 @@ template <int W>
         mixSample (r, sides, singers, k, rare, out);
 }
 
-[[gnu::target ("avx2")]] void mixStretchWide (const RenderScratch& r, const SideMasks& sides, int singers, int count, bool rare,
+CANTREL_WIDE_LANES void mixStretchWide (const RenderScratch& r, const SideMasks& sides, int singers, int count, bool rare,
                                               const RingStage::Inputs& out) noexcept
 {
     if (singers <= 4)

@@ -2,6 +2,7 @@
 
 #include "engine/CpuFeatures.h"
 #include "engine/LaneMath.h"
+#include "engine/LaneTranspose.h"
 
 namespace Cantrel
 {
@@ -88,12 +89,12 @@ void transposeShaped (const SingerBank& s, DesignInputs& in) noexcept
     for (int first = 0; first < in.lanes; first += 4)
         for (int block = 0; block * 4 < numShapedValues; ++block)
         {
-            __m128 v[4];
+            Lanes<4>::F v[4];
             for (int l = 0; l < 4; ++l)
-                v[l] = _mm_loadu_ps (reinterpret_cast<const float*> (&s.shaped[first + l]) + 4 * block);
-            _MM_TRANSPOSE4_PS (v[0], v[1], v[2], v[3]);
+                load (v[l], reinterpret_cast<const float*> (&s.shaped[first + l]) + 4 * block);
+            transposeLanes (v);
             for (int i = 0; i < 4 && 4 * block + i < numShapedValues; ++i)
-                _mm_store_ps (in.shaped[4 * block + i] + first, v[i]);
+                store (in.shaped[4 * block + i] + first, v[i]);
         }
 }
 
@@ -213,7 +214,7 @@ template <int W>
         designLanes<W> (s, in, first);
 }
 
-[[gnu::target ("avx2")]] void designWide (SingerBank& s, DesignInputs& in) noexcept
+CANTREL_WIDE_LANES void designWide (SingerBank& s, DesignInputs& in) noexcept
 {
     // A voice of at most four singers would leave half of every eight-wide group idle.
     if (in.singers <= 4)

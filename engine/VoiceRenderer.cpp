@@ -279,7 +279,7 @@ template <int W, int PW, int G>
     return count;
 }
 
-[[gnu::target ("avx2")]] int VoiceRenderer::prepareSourcesWide (Voice& voice, int count, bool rare, bool& waiting, double* steps, double base,
+CANTREL_WIDE_LANES int VoiceRenderer::prepareSourcesWide (Voice& voice, int count, bool rare, bool& waiting, double* steps, double base,
                                                              const RingStage::Inputs& out) noexcept
 {
     // A voice of at most four singers would leave half of every eight-wide group idle.
