@@ -1,5 +1,7 @@
 #include "engine/ChoirEngine.h"
 
+#include "engine/Angles.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,7 +10,7 @@ namespace Cantrel
 
 namespace
 {
-constexpr double twoPi = 6.283185307179586;
+constexpr double twoPi = Angles::twoPiDouble;
 } // namespace
 
 ChoirEngine::ChoirEngine()

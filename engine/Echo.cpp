@@ -1,5 +1,6 @@
 #include "engine/Echo.h"
 
+#include "engine/Angles.h"
 #include "engine/CpuFeatures.h"
 #include "engine/EffectLanes.h"
 #include "engine/FastMath.h"
@@ -267,7 +268,7 @@ void Echo::process (float* left, float* right, int n, float mixTarget, float tim
 
     Loop s { lineL.data(), lineR.data(), length, writePos, delay, target, sampleRate * 0.08f,
              toneL, toneR, dcL, dcR,
-             1.0f - std::exp (-6.2831853f * 1200.0f * std::pow (12.0f, tone) / sampleRate),
+             1.0f - std::exp (-Angles::twoPi * 1200.0f * std::pow (12.0f, tone) / sampleRate),
              1.0f - std::exp (-942.47784f / sampleRate),
              mix, mixTarget, pingPong, feedback };
     if (hasWideLanes())

@@ -1,5 +1,6 @@
 #include "engine/Ensemble.h"
 
+#include "engine/Angles.h"
 #include "engine/CpuFeatures.h"
 #include "engine/EffectLanes.h"
 #include "engine/FastMath.h"
@@ -13,8 +14,8 @@ namespace Cantrel
 
 namespace
 {
-constexpr float pi = 3.14159265f;
-constexpr float twoPi = 6.28318531f;
+using Angles::pi;
+using Angles::twoPi;
 
 constexpr float chorusScale = 0.7071f;
 constexpr float ensembleScale = 0.5774f;

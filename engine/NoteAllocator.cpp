@@ -1,5 +1,7 @@
 #include "engine/NoteAllocator.h"
 
+#include "engine/Angles.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,7 +10,7 @@ namespace Cantrel
 
 namespace
 {
-constexpr float pi = 3.14159265358979f;
+using Angles::pi;
 
 struct SectionRange
 {

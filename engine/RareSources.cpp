@@ -1,5 +1,7 @@
 #include "engine/RareSources.h"
 
+#include "engine/Angles.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,8 +10,8 @@ namespace Cantrel
 
 namespace
 {
-constexpr float pi = 3.14159265358979f;
-constexpr double twoPiDouble = 6.283185307179586;
+using Angles::pi;
+using Angles::twoPiDouble;
 
 inline std::uint32_t advanceNoise (std::uint32_t state) noexcept { return state * 1664525u + 1013904223u; }
 inline float noiseValue (std::uint32_t state) noexcept { return (float) (std::int32_t) state * (1.0f / 2147483648.0f); }

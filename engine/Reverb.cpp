@@ -1,5 +1,6 @@
 #include "engine/Reverb.h"
 
+#include "engine/Angles.h"
 #include "engine/CpuFeatures.h"
 #include "engine/LaneMath.h"
 #include "engine/LaneTranspose.h"
@@ -16,7 +17,7 @@ namespace
 // Line lengths at 44100 Hz for a size factor of 1; mutually prime so echoes do not pile up.
 constexpr int lineBases[Reverb::numLines] = { 1031, 1327, 1523, 1871, 2053, 2311, 2539, 2803 };
 
-constexpr float halfPi = 1.57079633f;
+using Angles::halfPi;
 
 constexpr int numLines = Reverb::numLines;
 constexpr int lineSize = Reverb::lineSize;

@@ -1,5 +1,6 @@
 #include "engine/SingerControl.h"
 
+#include "engine/Angles.h"
 #include "engine/FilterMath.h"
 #include "engine/LaneMath.h"
 
@@ -11,8 +12,8 @@ namespace Cantrel
 
 namespace
 {
-constexpr float pi = 3.14159265358979f;
-constexpr float twoPi = 6.28318530717959f;
+using Angles::pi;
+using Angles::twoPi;
 
 float frac (float x) noexcept { return x - std::floor (x); }
 

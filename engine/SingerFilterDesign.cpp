@@ -1,5 +1,6 @@
 #include "engine/SingerControl.h"
 
+#include "engine/Angles.h"
 #include "engine/CpuFeatures.h"
 #include "engine/LaneMath.h"
 #include "engine/LaneTranspose.h"
@@ -17,8 +18,8 @@ namespace
 {
 using namespace LaneMath;
 
-constexpr float pi = 3.14159265358979f;
-constexpr float twoPi = 2.0f * pi;
+using Angles::pi;
+using Angles::twoPi;
 constexpr int numShapedValues = FormantSet::iLevel + 1; ///< logF1 .. level, what the design reads
 
 struct DesignInputs

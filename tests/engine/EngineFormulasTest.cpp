@@ -1,3 +1,6 @@
+// The singers' filters, envelopes, pitch glides, consonants and percussion hits against their
+// formulas written out once more: the engine's values at chosen moments, computed again here.
+
 #include "support/EngineHarness.h"
 #include "support/SignalMeasures.h"
 
@@ -83,7 +86,7 @@ struct DesignCase
     float lvl;
 };
 
-TEST (EngineConformance, SingerFiltersAndNormaliserFollowTheirFormulas)
+TEST (EngineFormulas, SingerFiltersAndNormaliserFollowTheirFormulas)
 {
     const DesignCase cases[] = {
         { 6, 57, 0.5f },  // ah at 220 Hz, a soft point widens B1
@@ -167,7 +170,7 @@ TEST (EngineConformance, SingerFiltersAndNormaliserFollowTheirFormulas)
 // ---------------------------------------------------------------------------------------------
 // The voice-level part of the control update.
 
-TEST (EngineConformance, VoiceStageFollowsItsFormulas)
+TEST (EngineFormulas, VoiceStageFollowsItsFormulas)
 {
     EngineHarness e;
     e.set (ParamIndex::choir, (float) ChoirType::automatic); // Auto: some singers get the upper formant shift
@@ -239,7 +242,7 @@ TEST (EngineConformance, VoiceStageFollowsItsFormulas)
 // ---------------------------------------------------------------------------------------------
 // Pitch: vibrato delay and fade-in, scoop.
 
-TEST (EngineConformance, VibratoWaitsForItsDelayThenFadesInOver700Ms)
+TEST (EngineFormulas, VibratoWaitsForItsDelayThenFadesInOver700Ms)
 {
     EngineHarness e;
     plainSinger (e);
@@ -278,7 +281,7 @@ TEST (EngineConformance, VibratoWaitsForItsDelayThenFadesInOver700Ms)
     EXPECT_LT (full, 40.0 * 1.25 + 0.4);
 }
 
-TEST (EngineConformance, ScoopRisesIntoTheNoteAlongItsTwoStageGlide)
+TEST (EngineFormulas, ScoopRisesIntoTheNoteAlongItsTwoStageGlide)
 {
     EngineHarness e;
     plainSinger (e);
@@ -305,7 +308,7 @@ TEST (EngineConformance, ScoopRisesIntoTheNoteAlongItsTwoStageGlide)
 // ---------------------------------------------------------------------------------------------
 // Level: attack, onset consonant without sibilance.
 
-TEST (EngineConformance, AttackRisesAlongASmoothstepOverTheAttackTime)
+TEST (EngineFormulas, AttackRisesAlongASmoothstepOverTheAttackTime)
 {
     EngineHarness e;
     plainSinger (e);
@@ -332,7 +335,7 @@ TEST (EngineConformance, AttackRisesAlongASmoothstepOverTheAttackTime)
     }
 }
 
-TEST (EngineConformance, OnsetSibilantWithoutSibilanceIsSilentWhileItHolds)
+TEST (EngineFormulas, OnsetSibilantWithoutSibilanceIsSilentWhileItHolds)
 {
     EngineHarness e;
     plainSinger (e);
@@ -355,7 +358,7 @@ TEST (EngineConformance, OnsetSibilantWithoutSibilanceIsSilentWhileItHolds)
 // ---------------------------------------------------------------------------------------------
 // The glottal source and percussion.
 
-TEST (EngineConformance, GlottisIsOpenForTheOpenQuotientOfEachPeriod)
+TEST (EngineFormulas, GlottisIsOpenForTheOpenQuotientOfEachPeriod)
 {
     EngineHarness e;
     plainSinger (e);
@@ -396,7 +399,7 @@ void restAtStart (EngineHarness& e, int kind)
 }
 } // namespace
 
-TEST (EngineConformance, ClickIsOneBandLimitedTickThatEndsAfter40Ms)
+TEST (EngineFormulas, ClickIsOneBandLimitedTickThatEndsAfter40Ms)
 {
     EngineHarness e;
     restAtStart (e, 3);
@@ -423,7 +426,7 @@ TEST (EngineConformance, ClickIsOneBandLimitedTickThatEndsAfter40Ms)
     EXPECT_GT (atCentre, 10.0 * Cantrel::Test::levelAt (out.data() + start, 2048, fs, d * 2.0));
 }
 
-TEST (EngineConformance, KickFallsFromThreeAndAHalfTimesItsPitchWithA7MsTimeConstant)
+TEST (EngineFormulas, KickFallsFromThreeAndAHalfTimesItsPitchWithA7MsTimeConstant)
 {
     EngineHarness e;
     restAtStart (e, 5);
@@ -482,7 +485,7 @@ struct TargetProbe
 float lg (float x) { return std::log2 (x); }
 } // namespace
 
-TEST (EngineConformance, MovementZeroFreezesLeanAndWobbleAndFullMovementSweepsTheLean)
+TEST (EngineFormulas, MovementZeroFreezesLeanAndWobbleAndFullMovementSweepsTheLean)
 {
     for (float life : { 0.0f, 2.0f })
     {
@@ -530,7 +533,7 @@ TEST (EngineConformance, MovementZeroFreezesLeanAndWobbleAndFullMovementSweepsTh
     }
 }
 
-TEST (EngineConformance, ChosenAlternateReplacesTheSoundAndGlidesWhenItIsADiphthong)
+TEST (EngineFormulas, ChosenAlternateReplacesTheSoundAndGlidesWhenItIsADiphthong)
 {
     struct Case
     {
@@ -556,7 +559,7 @@ TEST (EngineConformance, ChosenAlternateReplacesTheSoundAndGlidesWhenItIsADiphth
     }
 }
 
-TEST (EngineConformance, ConsonantBeforeAPointIsHeldTo85PercentOfItsSegment)
+TEST (EngineFormulas, ConsonantBeforeAPointIsHeldTo85PercentOfItsSegment)
 {
     struct Case
     {
@@ -581,7 +584,7 @@ TEST (EngineConformance, ConsonantBeforeAPointIsHeldTo85PercentOfItsSegment)
     }
 }
 
-TEST (EngineConformance, VelarBurstTakesItsBandFromTheVowelsSecondFormant)
+TEST (EngineFormulas, VelarBurstTakesItsBandFromTheVowelsSecondFormant)
 {
     // k after ee: no locus F2 and no burst frequency in its row, so the locus is ee's F2 x 1.08
     // (F3 x 1.12 above that) and the burst is centred at 1.15 x the target's F2.
@@ -639,7 +642,7 @@ NoteShape noteConsonantShape (bool onset, bool noiseBand, double p, double artic
 }
 } // namespace
 
-TEST (EngineConformance, NoteConsonantsShapeTheSoundAlongTheirPhases)
+TEST (EngineFormulas, NoteConsonantsShapeTheSoundAlongTheirPhases)
 {
     struct Case
     {
@@ -699,7 +702,7 @@ TEST (EngineConformance, NoteConsonantsShapeTheSoundAlongTheirPhases)
     }
 }
 
-TEST (EngineConformance, BreathSetsRoughnessOpenQuotientAndBandwidths)
+TEST (EngineFormulas, BreathSetsRoughnessOpenQuotientAndBandwidths)
 {
     EngineHarness e;
     e.set (ParamIndex::choir, (float) ChoirType::automatic);
@@ -741,7 +744,7 @@ TEST (EngineConformance, BreathSetsRoughnessOpenQuotientAndBandwidths)
     EXPECT_TRUE (capped) << "the onset breath took the open quotient to its cap";
 }
 
-TEST (EngineConformance, PercussionHitsStartWithTheirBandsAndGains)
+TEST (EngineFormulas, PercussionHitsStartWithTheirBandsAndGains)
 {
     struct Case
     {
@@ -792,7 +795,7 @@ TEST (EngineConformance, PercussionHitsStartWithTheirBandsAndGains)
     }
 }
 
-TEST (EngineConformance, EveryFilterIsDesignedAtOrBelowTheCapOfTheSampleRate)
+TEST (EngineFormulas, EveryFilterIsDesignedAtOrBelowTheCapOfTheSampleRate)
 {
     // At 16 kHz the cap is 7200 Hz: a note at 7.5 kHz puts the formant floors and the nasal pole
     // above it, and the hat's 7500 Hz band lies above it too.
