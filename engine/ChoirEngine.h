@@ -110,8 +110,9 @@ private:
     const ChoirEngine& engine;
 };
 
-/** Arranges a voice in a state that notes alone would be slow to reach, for tests of what the
-    engine does from there. */
+/** Arranges a voice in a state that notes cannot reach or would be slow to reach (a slot's level
+    or age, a voice without singers, a pitch that is not finite), for tests of what the engine
+    does from there. Tests read through TestView. */
 class ChoirEngine::TestSetup
 {
 public:

@@ -132,31 +132,45 @@ TEST (ChoirEngine, RebuildsOnlyForWholeLengthOrModeChanges)
 
     for (const auto& c : cases)
     {
+        // A rebuild shows as the singers' segment hints starting again from the first segment.
         EngineHarness h;
         h.set (c.index, c.from);
-        setup (*h).voice (3).singers.segmentCache[7] = 5;
+        h->setContour (contourOf ({ pointAt (0, 3), pointAt (50, 6), pointAt (100, 10) }));
+        h->noteOn (60, 1.0f);
+        h.render (9600); // 200 ms
+        const int hint = view (*h).voice (0).singers.segmentCache[0];
+        ASSERT_GT (hint, 0);
         h.set (c.index, c.to);
-        EXPECT_EQ (view (*h).voice (3).singers.segmentCache[7], c.rebuilds ? 0 : 5) << c.index << ": " << c.from << " -> " << c.to;
+        EXPECT_EQ (view (*h).voice (0).singers.segmentCache[0], c.rebuilds ? 0 : hint) << c.index << ": " << c.from << " -> " << c.to;
         EXPECT_EQ (view (*h).shared().params[(size_t) c.index], c.to);
     }
 }
 
 TEST (ChoirEngine, ContourAndPrepareRebuild)
 {
+    // A rebuild shows as the singers' segment hints starting again from the first segment.
     EngineHarness h;
-    setup (*h).voice (0).singers.segmentCache[0] = 3;
-    h->setContour (contourOf ({ pointAt (0, 3), pointAt (1000, 10) }));
-    EXPECT_EQ (view (*h).voice (0).singers.segmentCache[0], 0);
-    EXPECT_EQ (view (*h).follower().timeline().count, 2);
-    EXPECT_TRUE (sameSet (view (*h).follower().resolvedPoint (1).sound, view (*h).tables().vowels[10]));
+    const auto singOneSegmentIn = [&h]
+    {
+        h->noteOn (60, 1.0f);
+        h.render (9600); // 200 ms: past the middle point
+        ASSERT_GT (view (*h).voice (0).singers.segmentCache[0], 0);
+    };
 
-    h->noteOn (60, 1.0f);
-    setup (*h).voice (0).singers.segmentCache[0] = 3;
+    h->setContour (contourOf ({ pointAt (0, 3), pointAt (50, 6), pointAt (100, 10) }));
+    singOneSegmentIn();
     h->prepare (44100.0);
     EXPECT_EQ (view (*h).voice (0).singers.segmentCache[0], 0);
     EXPECT_FALSE (view (*h).voice (0).active);
     EXPECT_EQ (view (*h).lastVoice(), -1);
     EXPECT_FLOAT_EQ (view (*h).shared().rate.maxFreq, 19845.0f);
+
+    h->prepare (48000.0);
+    singOneSegmentIn();
+    h->setContour (contourOf ({ pointAt (0, 3), pointAt (1000, 10) }));
+    EXPECT_EQ (view (*h).voice (0).singers.segmentCache[0], 0);
+    EXPECT_EQ (view (*h).follower().timeline().count, 2);
+    EXPECT_TRUE (sameSet (view (*h).follower().resolvedPoint (1).sound, view (*h).tables().vowels[10]));
 }
 
 TEST (ChoirEngine, RestsCarryTheVowelTheyMoveTo)

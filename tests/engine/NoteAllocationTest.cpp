@@ -332,14 +332,15 @@ TEST (NoteAllocation, ReStruckHeldNoteKeepsItsSingersAndPosition)
         h.set (ParamIndex::join, (float) join);
         h.set (ParamIndex::onset, 7.0f);
         auto& e = *h;
+        h.set (ParamIndex::onsetSpread, 0.0f);
         e.noteOn (60, 1.0f);
-        h.render (24000);
-        auto& v = setup (e).voice (0);
+        h.render (1280); // inside the onset "s"
+        const auto& v = view (e).voice (0);
         const double position = v.elapsed;
         const double phase = v.singers.phase[2];
         const int count = v.singerCount;
-        v.singers.noiseEnv[1] = 0.7f;
-        v.singers.consPhase[0] = consOnset;
+        ASSERT_EQ (v.singers.consPhase[0], (int) consOnset);
+        ASSERT_GT (v.singers.noiseEnv[1], 0.0f);
 
         e.noteOn (60, 0.8f);
         EXPECT_EQ (activeCount (e), 1);
@@ -486,7 +487,7 @@ TEST (NoteAllocation, ReleaseInALoopingModePlaysOnToTheEnd)
     h.set (ParamIndex::dur, 1000.0f);
     h->noteOn (60, 0.5f);
     h.render (48000 * 3 / 2); // 1.5 s into a 1 s loop
-    auto& v = setup (*h).voice (0);
+    const auto& v = view (*h).voice (0);
     h->noteOff (60);
     EXPECT_DOUBLE_EQ (v.releaseElapsed, v.elapsed);
     EXPECT_FLOAT_EQ (v.releaseContourTime, view (*h).follower().timeline().contourTime (v.elapsed));
