@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
+#include <utility>
 
 #if defined(__x86_64__) || defined(__i386__)
  #define CANTREL_X86_LANES 1
@@ -48,6 +50,54 @@ inline bool hasWideLanes() noexcept { return Detail::wideLanes; }
 /** For tests, which compare the two: the baseline lanes, or the wide ones where the processor
     has them. Not while anything renders. */
 inline void useWideLanesWherePossible (bool wide) noexcept { Detail::wideLanes = wide && processorHasAvx2(); }
+
+/** The lanes a kernel is built for: the baseline's (four floats, registers of two doubles) or,
+    on x86-64, the wide ones compiled for AVX2 (eight floats, registers of four doubles). */
+enum class LaneSet
+{
+    baseline,
+    wide
+};
+
+/** Floats per lane group, and doubles per register, of a set of lanes. */
+template <LaneSet lanes>
+constexpr int floatLanes = lanes == LaneSet::wide ? 8 : 4;
+template <LaneSet lanes>
+constexpr int doubleLanes = lanes == LaneSet::wide ? 4 : 2;
+
+namespace Detail
+{
+// Numbers and pointers reach a kernel as values, which its loops may keep in registers; a
+// reference to one could be written through any store of its type. Objects stay references.
+template <typename T>
+using KernelArgument = std::conditional_t<std::is_scalar_v<std::remove_reference_t<T>>, std::remove_cv_t<std::remove_reference_t<T>>, T&&>;
+
+template <typename Kernel, typename... Args>
+CANTREL_WIDE_LANES decltype (auto) runWideKernel (Args... args) noexcept
+{
+    return Kernel::template run<LaneSet::wide> (std::forward<Args> (args)...);
+}
+
+template <typename Kernel, typename... Args>
+decltype (auto) runBaselineKernel (Args... args) noexcept
+{
+    return Kernel::template run<LaneSet::baseline> (std::forward<Args> (args)...);
+}
+} // namespace Detail
+
+/** The one place where the lanes are chosen: runs Kernel::run<LaneSet> (args...), built once for
+    each set of lanes, in the wide lanes where hasWideLanes() and in the baseline ones elsewhere.
+    A kernel's run and what it calls are always inlined, so that they are built for its lanes.
+    Numbers and pointers are passed as values: an out-parameter of a kernel is a pointer. */
+template <typename Kernel, typename... Args>
+[[gnu::always_inline]] inline decltype (auto) runInLanes (Args&&... args) noexcept
+{
+#if CANTREL_X86_LANES
+    if (hasWideLanes())
+        return Detail::runWideKernel<Kernel, Detail::KernelArgument<Args>...> (std::forward<Args> (args)...);
+#endif
+    return Detail::runBaselineKernel<Kernel, Detail::KernelArgument<Args>...> (std::forward<Args> (args)...);
+}
 
 namespace Lanes4
 {

@@ -230,24 +230,19 @@ template <int type, int width>
 }
 
 template <int type>
-void runNarrow (Block& s, float* left, float* right, int n) noexcept
+struct EnsembleKernel
 {
-    runLanes<type, 4> (s, left, right, n);
-}
-
-template <int type>
-CANTREL_WIDE_LANES void runWide (Block& s, float* left, float* right, int n) noexcept
-{
-    runLanes<type, 8> (s, left, right, n);
-}
+    template <LaneSet lanes>
+    [[gnu::always_inline]] static void run (Block& s, float* left, float* right, int n) noexcept
+    {
+        runLanes<type, floatLanes<lanes>> (s, left, right, n);
+    }
+};
 
 template <int type>
 void run (Block& s, float* left, float* right, int n) noexcept
 {
-    if (hasWideLanes())
-        runWide<type> (s, left, right, n);
-    else
-        runNarrow<type> (s, left, right, n);
+    runInLanes<EnsembleKernel<type>> (s, left, right, n);
 }
 } // namespace
 

@@ -149,28 +149,24 @@ template <int W>
     }
 }
 
-CANTREL_WIDE_LANES void filterStretchWide (SingerBank& s, RenderScratch& r, int singers, int count) noexcept
+struct FilterKernel
 {
-    // A voice of at most four singers would leave half of every eight-wide group idle.
-    if (singers <= 4)
-        filterStretchIn<4> (s, r, singers, count);
-    else
-        filterStretchIn<8> (s, r, singers, count);
-}
-
-void filterStretchNarrow (SingerBank& s, RenderScratch& r, int singers, int count) noexcept
-{
-    filterStretchIn<4> (s, r, singers, count);
-}
+    template <LaneSet lanes>
+    [[gnu::always_inline]] static void run (SingerBank& s, RenderScratch& r, int singers, int count) noexcept
+    {
+        // A voice of at most four singers would leave half of every eight-wide group idle.
+        if (lanes == LaneSet::wide && singers > 4)
+            filterStretchIn<floatLanes<lanes>> (s, r, singers, count);
+        else
+            filterStretchIn<4> (s, r, singers, count);
+    }
+};
 
 } // namespace
 
 void filterStretch (SingerBank& s, RenderScratch& r, int singers, int count) noexcept
 {
-    if (hasWideLanes())
-        filterStretchWide (s, r, singers, count);
-    else
-        filterStretchNarrow (s, r, singers, count);
+    runInLanes<FilterKernel> (s, r, singers, count);
 }
 
 } // namespace Cantrel

@@ -155,9 +155,14 @@ template <int width>
     network = s;
 }
 
-void runNarrow (Network& s, float* left, float* right, int n) noexcept { runLanes<4> (s, left, right, n); }
-
-CANTREL_WIDE_LANES void runWide (Network& s, float* left, float* right, int n) noexcept { runLanes<8> (s, left, right, n); }
+struct ReverbKernel
+{
+    template <LaneSet lanes>
+    [[gnu::always_inline]] static void run (Network& s, float* left, float* right, int n) noexcept
+    {
+        runLanes<floatLanes<lanes>> (s, left, right, n);
+    }
+};
 } // namespace
 
 void Reverb::prepare (double newSampleRate)
@@ -217,10 +222,7 @@ void Reverb::process (float* left, float* right, int n, float amount, float widt
     s.direct = 0.5f + width / 2.0f;
     s.cross = 0.5f - width / 2.0f;
 
-    if (hasWideLanes())
-        runWide (s, left, right, n);
-    else
-        runNarrow (s, left, right, n);
+    runInLanes<ReverbKernel> (s, left, right, n);
 
     writeIndex = s.writeIndex;
     std::copy (s.damp, s.damp + numLines, damp.begin());

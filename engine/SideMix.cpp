@@ -94,29 +94,24 @@ template <int W>
         mixSample (r, sides, singers, k, rare, out);
 }
 
-CANTREL_WIDE_LANES void mixStretchWide (const RenderScratch& r, const SideMasks& sides, int singers, int count, bool rare,
-                                              const RingStage::Inputs& out) noexcept
+struct MixKernel
 {
-    if (singers <= 4)
-        mixStretchIn<4> (r, sides, singers, count, rare, out);
-    else
-        mixStretchIn<8> (r, sides, singers, count, rare, out);
-}
-
-void mixStretchNarrow (const RenderScratch& r, const SideMasks& sides, int singers, int count, bool rare,
-                       const RingStage::Inputs& out) noexcept
-{
-    mixStretchIn<4> (r, sides, singers, count, rare, out);
-}
+    template <LaneSet lanes>
+    [[gnu::always_inline]] static void run (const RenderScratch& r, const SideMasks& sides, int singers, int count, bool rare,
+                                            const RingStage::Inputs& out) noexcept
+    {
+        if (lanes == LaneSet::wide && singers > 4)
+            mixStretchIn<floatLanes<lanes>> (r, sides, singers, count, rare, out);
+        else
+            mixStretchIn<4> (r, sides, singers, count, rare, out);
+    }
+};
 } // namespace
 
 void mixStretch (const RenderScratch& r, const SideMasks& sides, int singers, int count, bool rare,
                  const RingStage::Inputs& out) noexcept
 {
-    if (hasWideLanes())
-        mixStretchWide (r, sides, singers, count, rare, out);
-    else
-        mixStretchNarrow (r, sides, singers, count, rare, out);
+    runInLanes<MixKernel> (r, sides, singers, count, rare, out);
 }
 
 } // namespace Cantrel

@@ -215,16 +215,18 @@ template <int W>
         designLanes<W> (s, in, first);
 }
 
-CANTREL_WIDE_LANES void designWide (SingerBank& s, DesignInputs& in) noexcept
+struct DesignKernel
 {
-    // A voice of at most four singers would leave half of every eight-wide group idle.
-    if (in.singers <= 4)
-        designAll<4> (s, in);
-    else
-        designAll<8> (s, in);
-}
-
-void designNarrow (SingerBank& s, DesignInputs& in) noexcept { designAll<4> (s, in); }
+    template <LaneSet lanes>
+    [[gnu::always_inline]] static void run (SingerBank& s, DesignInputs& in) noexcept
+    {
+        // A voice of at most four singers would leave half of every eight-wide group idle.
+        if (lanes == LaneSet::wide && in.singers > 4)
+            designAll<floatLanes<lanes>> (s, in);
+        else
+            designAll<4> (s, in);
+    }
+};
 } // namespace
 
 void SingerControl::designSingerFilters (Voice& voice) noexcept
@@ -249,10 +251,7 @@ void SingerControl::designSingerFilters (Voice& voice) noexcept
     for (int j = in.singers; j < in.lanes; ++j)
         in.normalise[j] = in.force[j] = 0;
 
-    if (hasWideLanes())
-        designWide (s, in);
-    else
-        designNarrow (s, in);
+    runInLanes<DesignKernel> (s, in);
 
     for (int j = 0; j < in.singers; ++j)
         s.nasalOn[j] = in.nasalOn[j] != 0;

@@ -279,20 +279,18 @@ template <int W, int PW, int G>
     return count;
 }
 
-CANTREL_WIDE_LANES int VoiceRenderer::prepareSourcesWide (Voice& voice, int count, bool rare, bool& waiting, double* steps, double base,
-                                                             const RingStage::Inputs& out) noexcept
+struct VoiceRenderer::SourcesKernel
 {
-    // A voice of at most four singers would leave half of every eight-wide group idle.
-    if (voice.singerCount <= 4)
-        return prepareSourcesIn<4, 4> (voice, count, rare, waiting, steps, base, out);
-    return prepareSourcesIn<8, 4> (voice, count, rare, waiting, steps, base, out);
-}
-
-int VoiceRenderer::prepareSourcesNarrow (Voice& voice, int count, bool rare, bool& waiting, double* steps, double base,
-                                       const RingStage::Inputs& out) noexcept
-{
-    return prepareSourcesIn<4, 2> (voice, count, rare, waiting, steps, base, out);
-}
+    template <LaneSet lanes>
+    [[gnu::always_inline]] static int run (VoiceRenderer& renderer, Voice& voice, int count, bool rare, bool* waiting, double* steps,
+                                           double base, const RingStage::Inputs& out) noexcept
+    {
+        // A voice of at most four singers would leave half of every eight-wide group idle.
+        if (lanes == LaneSet::wide && voice.singerCount > 4)
+            return renderer.prepareSourcesIn<floatLanes<lanes>, doubleLanes<lanes>> (voice, count, rare, *waiting, steps, base, out);
+        return renderer.prepareSourcesIn<4, doubleLanes<lanes>> (voice, count, rare, *waiting, steps, base, out);
+    }
+};
 
 VoiceRenderer::VoiceRenderer (EngineShared& engineShared, SingerControl& singerControl) noexcept
     : shared (engineShared), rate (engineShared.rate), rngVoice (engineShared.rngVoice), control (singerControl)
@@ -349,8 +347,7 @@ void VoiceRenderer::renderVoice (Voice& voice, int numSamples)
 
         const int count = std::min (numSamples - start, controlBlockSamples - voice.blockPos);
         const auto inputs = ringStage.inputsOf (slot, start);
-        const int rendered = hasWideLanes() ? prepareSourcesWide (voice, count, rare, waiting, steps, base, inputs)
-                                            : prepareSourcesNarrow (voice, count, rare, waiting, steps, base, inputs);
+        const int rendered = runInLanes<SourcesKernel> (*this, voice, count, rare, &waiting, steps, base, inputs);
         filterStretch (s, r, n, rendered);
         mixStretch (r, sides, n, rendered, rare, inputs);
         ringStage.startStretch (slot, start, rare, voice.noiseGainL > 0.0f || voice.noiseGainR > 0.0f);

@@ -41,10 +41,8 @@ private:
     // whose bits are set.
     void startPeriods (SingerBank& s, int n, double* steps, double base, float* inverseRise, float* inverseFall) noexcept;
     void startPeriodsOf (SingerBank& s, int singers, double* steps, double base, float* inverseRise, float* inverseFall) noexcept;
-    int prepareSourcesWide (Voice& voice, int count, bool rare, bool& waiting, double* steps, double base,
-                            const RingStage::Inputs& out) noexcept;
-    int prepareSourcesNarrow (Voice& voice, int count, bool rare, bool& waiting, double* steps, double base,
-                              const RingStage::Inputs& out) noexcept;
+    /** The sources of a stretch in the lanes this processor takes. */
+    struct SourcesKernel;
 
     EngineShared& shared;
     const SampleRateValues& rate;
