@@ -1,5 +1,6 @@
 #include "engine/Echo.h"
 
+#include "engine/Angles.h"
 #include "engine/CpuFeatures.h"
 #include "engine/EffectLanes.h"
 #include "engine/FastMath.h"
@@ -238,9 +239,14 @@ template <int width>
     loop = s;
 }
 
-void runNarrow (Loop& s, float* left, float* right, int n) noexcept { runSpans<4> (s, left, right, n); }
-
-[[gnu::target ("avx2")]] void runWide (Loop& s, float* left, float* right, int n) noexcept { runSpans<8> (s, left, right, n); }
+struct EchoKernel
+{
+    template <LaneSet lanes>
+    [[gnu::always_inline]] static void run (Loop& s, float* left, float* right, int n) noexcept
+    {
+        runSpans<floatLanes<lanes>> (s, left, right, n);
+    }
+};
 } // namespace
 
 void Echo::process (float* left, float* right, int n, float mixTarget, float timeMs, float feedback,
@@ -267,13 +273,10 @@ void Echo::process (float* left, float* right, int n, float mixTarget, float tim
 
     Loop s { lineL.data(), lineR.data(), length, writePos, delay, target, sampleRate * 0.08f,
              toneL, toneR, dcL, dcR,
-             1.0f - std::exp (-6.2831853f * 1200.0f * std::pow (12.0f, tone) / sampleRate),
+             1.0f - std::exp (-Angles::twoPi * 1200.0f * std::pow (12.0f, tone) / sampleRate),
              1.0f - std::exp (-942.47784f / sampleRate),
              mix, mixTarget, pingPong, feedback };
-    if (hasWideLanes())
-        runWide (s, left, right, n);
-    else
-        runNarrow (s, left, right, n);
+    runInLanes<EchoKernel> (s, left, right, n);
 
     writePos = s.writePos;
     delay = s.delay;

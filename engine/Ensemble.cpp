@@ -1,5 +1,6 @@
 #include "engine/Ensemble.h"
 
+#include "engine/Angles.h"
 #include "engine/CpuFeatures.h"
 #include "engine/EffectLanes.h"
 #include "engine/FastMath.h"
@@ -13,8 +14,8 @@ namespace Cantrel
 
 namespace
 {
-constexpr float pi = 3.14159265f;
-constexpr float twoPi = 6.28318531f;
+using Angles::pi;
+using Angles::twoPi;
 
 constexpr float chorusScale = 0.7071f;
 constexpr float ensembleScale = 0.5774f;
@@ -229,24 +230,19 @@ template <int type, int width>
 }
 
 template <int type>
-void runNarrow (Block& s, float* left, float* right, int n) noexcept
+struct EnsembleKernel
 {
-    runLanes<type, 4> (s, left, right, n);
-}
-
-template <int type>
-[[gnu::target ("avx2")]] void runWide (Block& s, float* left, float* right, int n) noexcept
-{
-    runLanes<type, 8> (s, left, right, n);
-}
+    template <LaneSet lanes>
+    [[gnu::always_inline]] static void run (Block& s, float* left, float* right, int n) noexcept
+    {
+        runLanes<type, floatLanes<lanes>> (s, left, right, n);
+    }
+};
 
 template <int type>
 void run (Block& s, float* left, float* right, int n) noexcept
 {
-    if (hasWideLanes())
-        runWide<type> (s, left, right, n);
-    else
-        runNarrow<type> (s, left, right, n);
+    runInLanes<EnsembleKernel<type>> (s, left, right, n);
 }
 } // namespace
 

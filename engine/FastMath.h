@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/Angles.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -18,8 +20,8 @@ template <typename T>
     constexpr float invTwoPi = 0.159154943f;
     constexpr float twoPiHigh = 6.28125f;
     constexpr float twoPiLow = 1.93530717958e-3f;
-    constexpr float halfPi = 1.57079633f;
-    constexpr float pi = 3.14159265f;
+    using Angles::halfPi;
+    using Angles::pi;
 
     // Nearest whole turn by the float rounding of 1.5 x 2^23, without a library call on the baseline.
     constexpr float roundingBias = 12582912.0f;

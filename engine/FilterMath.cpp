@@ -1,5 +1,6 @@
 #include "engine/FilterMath.h"
 
+#include "engine/Angles.h"
 #include "engine/Filters.h"
 
 #include <algorithm>
@@ -10,7 +11,7 @@ namespace Cantrel
 
 namespace
 {
-constexpr float twoPi = 6.28318530717959f;
+using Angles::twoPi;
 } // namespace
 
 ZeroPair antiResonatorFrom (float gain, float a1, float a2) noexcept

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/Angles.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -43,7 +45,7 @@ struct BandPass
 /** Coefficients of a resonator at frequency f with bandwidth b (Hz); f is capped at maxFreq. */
 inline void designResonator (float& gain, float& a1, float& a2, float f, float b, float sampleRate, float maxFreq) noexcept
 {
-    const float pi = 3.14159265358979f;
+    using Angles::pi;
     const float r = std::exp (-pi * b / sampleRate);
     a1 = 2.0f * r * std::cos (2.0f * pi * std::min (f, maxFreq) / sampleRate);
     a2 = -r * r;
@@ -59,7 +61,7 @@ inline void designResonator (Resonator& r, float f, float b, float sampleRate, f
     (at least 0.3). */
 inline void designBandPassQ (float& b0, float& a1, float& a2, float f, float q, float sampleRate, float maxFreq) noexcept
 {
-    const float pi = 3.14159265358979f;
+    using Angles::pi;
     const float w = 2.0f * pi * std::min (std::max (20.0f, f), maxFreq) / sampleRate;
     const float alpha = std::sin (w) / (2.0f * std::max (0.3f, q));
     b0 = alpha / (1.0f + alpha);

@@ -3,7 +3,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <immintrin.h>
+
+#include "engine/CpuFeatures.h"
 
 namespace Cantrel
 {
@@ -174,9 +175,9 @@ template <typename F>
     return exp2Lanes (y * log2Lanes (x));
 }
 
-/** Square roots: the same bits as the library's, since both round the exact root, but by the
-    processor's four-lane root (SSE, so any caller may inline it) instead of lane by lane calls
-    that check each for a domain error. */
+/** Square roots: the same bits as the library's, since both round the exact root, but four lanes
+    at a time by the processor's root where it has one, instead of lane by lane calls that check
+    each for a domain error. */
 template <typename F>
 [[gnu::always_inline]] inline F sqrtLanes (F x) noexcept
 {
@@ -187,7 +188,7 @@ template <typename F>
     {
         F4 quarter;
         std::memcpy (&quarter, reinterpret_cast<const char*> (&x) + first, sizeof quarter);
-        quarter = (F4) _mm_sqrt_ps ((__m128) quarter);
+        quarter = Lanes4::sqrt4 (quarter);
         std::memcpy (reinterpret_cast<char*> (&r) + first, &quarter, sizeof quarter);
     }
     return r;

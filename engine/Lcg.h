@@ -40,12 +40,4 @@ using PhaseRandom = Lcg<22695477u, 1u>;
 /** The choice of alternate sounds. */
 using AlternateRandom = Lcg<1664525u, 1013904223u>;
 
-/** One draw of a singer's noise generator: the advanced state read as a signed 32-bit integer
-    times 2^-31, in [-1, 1). */
-inline float nextNoise (std::uint32_t& state) noexcept
-{
-    state = state * 1664525u + 1013904223u;
-    return (float) (std::int32_t) state * (1.0f / 2147483648.0f);
-}
-
 } // namespace Cantrel

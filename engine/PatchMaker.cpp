@@ -4,6 +4,7 @@
 #include "engine/RandomDraws.h"
 #include "model/ParamTable.h"
 #include "model/PitchEditing.h"
+#include "model/SoundCodes.h"
 
 #include <cmath>
 
@@ -16,7 +17,6 @@ using namespace Draw;
 namespace P = ParamIndex;
 
 // Choice items.
-constexpr int satb = 0, women = 2, men = 3, mixed = 4, children = 5;
 constexpr int onsetNone = 0, onsetM = 1, onsetN = 2, onsetL = 3, onsetY = 5, onsetH = 6;
 constexpr int codaNone = 0, codaM = 1, codaN = 2, codaS = 3;
 constexpr int echoSyncTempo = 1;
@@ -40,10 +40,10 @@ Contour drawContour (int style, float& length, int mode, juce::Random& random)
 float drawChoir (int style, juce::Random& random)
 {
     if (style == Style::ethereal)
-        return (float) pickFrom (random, { women, children, satb, women });
+        return (float) pickFrom (random, { ChoirType::women, ChoirType::children, ChoirType::satb, ChoirType::women });
     if (style == Style::hum)
-        return (float) pickFrom (random, { men, satb, mixed, men });
-    return (float) weightedPick (random, { 4.0f, 0.0f, 1.5f, 1.5f, 2.0f, 0.7f });
+        return (float) pickFrom (random, { ChoirType::men, ChoirType::satb, ChoirType::mixed, ChoirType::men });
+    return (float) weightedPick (random, { 4.0f, 0.0f, 1.5f, 1.5f, 2.0f, 0.7f }); // in ChoirType order
 }
 
 float drawOnset (int style, juce::Random& random)

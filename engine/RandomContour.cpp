@@ -22,8 +22,6 @@ constexpr int sCurve = 0, linear = 1, slowIn = 2, slowOut = 3, hold = 4, move = 
 // Consonant indices.
 constexpr int cM = 1, cN = 2, cL = 3, cW = 4, cY = 5, cH = 6, cS = 7, cSh = 8, cB = 10, cT = 11, cD = 12,
               cK = 13, cG = 14, cV = 16, cTh = 17, cZ = 18, cR = 21;
-// Rest kinds.
-constexpr int restFade = 0, restBreath = 1, restGlottal = 2, restClick = 3, restPop = 4, restFry = 10;
 // Grid indices.
 constexpr int grid8 = 2, grid16 = 4, grid32 = 6;
 
@@ -134,7 +132,7 @@ void maybeInsertBreath (Contour& contour, juce::Random& random)
 
     Point rest;
     rest.t = roundHalfAway (contour.points[k + 1].t - std::min (0.3f * gap, 350.0f));
-    rest.rest = withChance (random, 0.6f) ? restBreath : restGlottal;
+    rest.rest = withChance (random, 0.6f) ? RestKind::breath : RestKind::glottal;
     rest.tight = uniform (random, 0.6f, 0.9f);
     contour.insertPoint (rest);
 }
@@ -298,13 +296,13 @@ RhythmicPattern rhythmicContour (juce::Random& random)
     for (int i = 1; i < contour.count; ++i)
     {
         auto& p = contour.points[i];
-        if (p.rest != restFade || p.cons != 0 || ! withChance (random, 0.6f))
+        if (p.rest != RestKind::fade || p.cons != 0 || ! withChance (random, 0.6f))
             continue;
 
-        p.rest = pickFrom (random, { restClick, restClick, restPop, restFry });
+        p.rest = pickFrom (random, { RestKind::click, RestKind::click, RestKind::pop, RestKind::fry });
         p.lvl = uniform (random, 0.6f, 0.9f);
         p.tight = 0.9f;
-        if (p.rest == restClick && withChance (random, 0.3f))
+        if (p.rest == RestKind::click && withChance (random, 0.3f))
             p.rep = sixteenths ? grid32 : grid16;
     }
 
@@ -322,7 +320,7 @@ void shapeRandomPitch (Contour& contour, int style, float lengthMs, int mode, ju
     for (int i = 0; i < contour.count; ++i)
     {
         const float t = contour.points[i].t;
-        if (contour.points[i].rest != -1)
+        if (contour.points[i].rest != RestKind::none)
             continue;
 
         const float previous = i > 0 ? contour.points[i - 1].t : -1000.0f;

@@ -1,5 +1,6 @@
 #include "engine/Reverb.h"
 
+#include "engine/Angles.h"
 #include "engine/CpuFeatures.h"
 #include "engine/LaneMath.h"
 #include "engine/LaneTranspose.h"
@@ -16,7 +17,7 @@ namespace
 // Line lengths at 44100 Hz for a size factor of 1; mutually prime so echoes do not pile up.
 constexpr int lineBases[Reverb::numLines] = { 1031, 1327, 1523, 1871, 2053, 2311, 2539, 2803 };
 
-constexpr float halfPi = 1.57079633f;
+using Angles::halfPi;
 
 constexpr int numLines = Reverb::numLines;
 constexpr int lineSize = Reverb::lineSize;
@@ -154,9 +155,14 @@ template <int width>
     network = s;
 }
 
-void runNarrow (Network& s, float* left, float* right, int n) noexcept { runLanes<4> (s, left, right, n); }
-
-[[gnu::target ("avx2")]] void runWide (Network& s, float* left, float* right, int n) noexcept { runLanes<8> (s, left, right, n); }
+struct ReverbKernel
+{
+    template <LaneSet lanes>
+    [[gnu::always_inline]] static void run (Network& s, float* left, float* right, int n) noexcept
+    {
+        runLanes<floatLanes<lanes>> (s, left, right, n);
+    }
+};
 } // namespace
 
 void Reverb::prepare (double newSampleRate)
@@ -216,10 +222,7 @@ void Reverb::process (float* left, float* right, int n, float amount, float widt
     s.direct = 0.5f + width / 2.0f;
     s.cross = 0.5f - width / 2.0f;
 
-    if (hasWideLanes())
-        runWide (s, left, right, n);
-    else
-        runNarrow (s, left, right, n);
+    runInLanes<ReverbKernel> (s, left, right, n);
 
     writeIndex = s.writeIndex;
     std::copy (s.damp, s.damp + numLines, damp.begin());

@@ -173,24 +173,29 @@ template <int W, int first, typename... Args>
         runLanes<W, first, false, false> (args...);
 }
 
-[[gnu::target ("avx2")]] void runWide (Optional optional, const RingStage::Coefficients& c, RingStage::States& s,
-                                       const float (*mix)[RingStage::lanes], const float (*bypass)[RingStage::lanes],
-                                       const float (*noise)[RingStage::lanes], const float (*level)[RingStage::maxVoices],
-                                       int from, int to, unsigned addMask, float* left, float* right) noexcept
+struct RingKernel
 {
-    runLanesWith<8, 0> (optional, c, s, mix, bypass, noise, level, from, to, addMask, left, right);
-}
-
-/** Voice slots 0 and 1, then 2 and 3 when there are more than two voices. */
-void runNarrow (Optional optional, const RingStage::Coefficients& c, RingStage::States& s, int voices,
-                const float (*mix)[RingStage::lanes], const float (*bypass)[RingStage::lanes],
-                const float (*noise)[RingStage::lanes], const float (*level)[RingStage::maxVoices], int from, int to,
-                unsigned addMask, float* left, float* right) noexcept
-{
-    runLanesWith<4, 0> (optional, c, s, mix, bypass, noise, level, from, to, addMask, left, right);
-    if (voices > 2)
-        runLanesWith<4, 4> (optional, c, s, mix, bypass, noise, level, from, to, addMask >> 2, left, right);
-}
+    /** Eight lanes cost what four do: in the wide lanes even one voice takes all four slots at
+        once. In the baseline ones, voice slots 0 and 1, then 2 and 3 when there are more than two
+        voices. */
+    template <LaneSet lanes>
+    [[gnu::always_inline]] static void run (Optional optional, const RingStage::Coefficients& c, RingStage::States& s, int voices,
+                                            const float (*mix)[RingStage::lanes], const float (*bypass)[RingStage::lanes],
+                                            const float (*noise)[RingStage::lanes], const float (*level)[RingStage::maxVoices],
+                                            int from, int to, unsigned addMask, float* left, float* right) noexcept
+    {
+        if constexpr (lanes == LaneSet::wide)
+        {
+            runLanesWith<8, 0> (optional, c, s, mix, bypass, noise, level, from, to, addMask, left, right);
+        }
+        else
+        {
+            runLanesWith<4, 0> (optional, c, s, mix, bypass, noise, level, from, to, addMask, left, right);
+            if (voices > 2)
+                runLanesWith<4, 4> (optional, c, s, mix, bypass, noise, level, from, to, addMask >> 2, left, right);
+        }
+    }
+};
 } // namespace
 
 RingStage::RingStage() noexcept
@@ -328,11 +333,7 @@ void RingStage::run (float* left, float* right) noexcept
             optional.noise = optional.noise || coefficients.noiseOn[l] != 0;
         }
 
-        // Eight lanes cost what four do: on AVX2 even one voice takes the wide path.
-        if (hasWideLanes())
-            runWide (optional, coefficients, states, mix, bypass, noise, level, from, to, addMask, left, right);
-        else
-            runNarrow (optional, coefficients, states, voiceCount, mix, bypass, noise, level, from, to, addMask, left, right);
+        runInLanes<RingKernel> (optional, coefficients, states, voiceCount, mix, bypass, noise, level, from, to, addMask, left, right);
 
         for (int slot = 0; slot < voiceCount; ++slot)
             if (slots[slot].end == to)

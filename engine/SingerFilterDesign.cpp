@@ -1,7 +1,9 @@
-#include "engine/ChoirEngine.h"
+#include "engine/SingerControl.h"
 
+#include "engine/Angles.h"
 #include "engine/CpuFeatures.h"
 #include "engine/LaneMath.h"
+#include "engine/LaneTranspose.h"
 
 namespace Cantrel
 {
@@ -16,8 +18,8 @@ namespace
 {
 using namespace LaneMath;
 
-constexpr float pi = 3.14159265358979f;
-constexpr float twoPi = 2.0f * pi;
+using Angles::pi;
+using Angles::twoPi;
 constexpr int numShapedValues = FormantSet::iLevel + 1; ///< logF1 .. level, what the design reads
 
 struct DesignInputs
@@ -88,12 +90,12 @@ void transposeShaped (const SingerBank& s, DesignInputs& in) noexcept
     for (int first = 0; first < in.lanes; first += 4)
         for (int block = 0; block * 4 < numShapedValues; ++block)
         {
-            __m128 v[4];
+            Lanes<4>::F v[4];
             for (int l = 0; l < 4; ++l)
-                v[l] = _mm_loadu_ps (reinterpret_cast<const float*> (&s.shaped[first + l]) + 4 * block);
-            _MM_TRANSPOSE4_PS (v[0], v[1], v[2], v[3]);
+                load (v[l], reinterpret_cast<const float*> (&s.shaped[first + l]) + 4 * block);
+            transposeLanes (v);
             for (int i = 0; i < 4 && 4 * block + i < numShapedValues; ++i)
-                _mm_store_ps (in.shaped[4 * block + i] + first, v[i]);
+                store (in.shaped[4 * block + i] + first, v[i]);
         }
 }
 
@@ -213,24 +215,26 @@ template <int W>
         designLanes<W> (s, in, first);
 }
 
-[[gnu::target ("avx2")]] void designWide (SingerBank& s, DesignInputs& in) noexcept
+struct DesignKernel
 {
-    // A voice of at most four singers would leave half of every eight-wide group idle.
-    if (in.singers <= 4)
-        designAll<4> (s, in);
-    else
-        designAll<8> (s, in);
-}
-
-void designNarrow (SingerBank& s, DesignInputs& in) noexcept { designAll<4> (s, in); }
+    template <LaneSet lanes>
+    [[gnu::always_inline]] static void run (SingerBank& s, DesignInputs& in) noexcept
+    {
+        // A voice of at most four singers would leave half of every eight-wide group idle.
+        if (lanes == LaneSet::wide && in.singers > 4)
+            designAll<floatLanes<lanes>> (s, in);
+        else
+            designAll<4> (s, in);
+    }
+};
 } // namespace
 
-void ChoirEngine::designSingerFilters (Voice& voice) noexcept
+void SingerControl::designSingerFilters (Voice& voice) noexcept
 {
     auto& s = voice.singers;
     DesignInputs in; // every lane the designs read is written below: clearing it all cost more
-    in.sampleRate = (float) sampleRate;
-    in.maxFreq = maxFreq;
+    in.sampleRate = (float) rate.sampleRate;
+    in.maxFreq = rate.maxFreq;
     in.life = param (ParamIndex::life);
     in.singers = std::clamp (voice.singerCount, 0, maxSingers);
     in.lanes = std::min (maxSingers, (in.singers + 7) / 8 * 8);
@@ -247,10 +251,7 @@ void ChoirEngine::designSingerFilters (Voice& voice) noexcept
     for (int j = in.singers; j < in.lanes; ++j)
         in.normalise[j] = in.force[j] = 0;
 
-    if (hasWideLanes())
-        designWide (s, in);
-    else
-        designNarrow (s, in);
+    runInLanes<DesignKernel> (s, in);
 
     for (int j = 0; j < in.singers; ++j)
         s.nasalOn[j] = in.nasalOn[j] != 0;

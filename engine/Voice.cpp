@@ -18,11 +18,11 @@ SingerBank::SingerBank() noexcept
 
 void SingerBank::rest (int j) noexcept
 {
-    side[j] = 2;
+    side[j] = sideBoth;
     delaySamples[j] = 0;
     delayMs[j] = 0.0f;
     spreadPos[j] = 0.0f;
-    section[j] = -1;
+    section[j] = Section::none;
     pitchRatio[j] = 1.0f;
     balance[j] = 1.0f;
     formantScale[j] = f1Offset[j] = f2Offset[j] = f3Offset[j] = 0.0f;
@@ -43,9 +43,10 @@ void SingerBank::rest (int j) noexcept
 
     voicingGate[j] = 1.0f;
     breathNoise[j] = glottalAttack[j] = tightness[j] = 0.0f;
-    restKind[j] = -1;
+    restKind[j] = RestKind::none;
     restProgress[j] = 0.0f;
-    hitPoint[j] = hitCount[j] = pendingHit[j] = -1;
+    hitPoint[j] = hitCount[j] = -1;
+    pendingHit[j] = RestKind::none;
     hitLevel[j] = hitTight[j] = 0.0f;
     fricAmount[j] = fricFreq[j] = fricWidth[j] = 0.0f;
     fricVoiced[j] = false;
@@ -80,7 +81,7 @@ void SingerBank::rest (int j) noexcept
 
     trillPhase[j] = trillRate[j] = trillDepth[j] = 0.0f;
     fryFactor[j] = 1.0f;
-    hitKind[j] = -1;
+    hitKind[j] = RestKind::none;
     hitPos[j] = 0;
     hitGain[j] = hitFreq[j] = 0.0f;
     hitPhase[j] = 0.0;

@@ -2,6 +2,7 @@
 
 #include "engine/Filters.h"
 #include "engine/FormantSet.h"
+#include "model/SoundCodes.h"
 
 #include <cstdint>
 #include <cstring>
@@ -82,8 +83,17 @@ enum ConsonantPhase : int
     consEnding = 2
 };
 
+/** Which output sides a singer sounds on. */
+enum SingerSide : int
+{
+    sideLeft = 0,
+    sideRight = 1,
+    sideBoth = 2
+};
+
 /** The simulated choristers of one voice, as a structure of arrays indexed by singer.
-    "None" markers (rest kind, hit kinds and points) are -1, since 0 names a real row. */
+    "None" markers (rest kind, hit kinds and points) are -1 (RestKind::none), since 0 names a
+    real row. */
 struct SingerBank
 {
     /** Every singer in its rest state. */
@@ -94,11 +104,11 @@ struct SingerBank
     void rest (int j) noexcept;
 
     // Placement and timbre.
-    PerSinger<int> side;          ///< 0 left, 1 right, 2 both
+    PerSinger<int> side;          ///< a SingerSide
     PerSinger<int> delaySamples;  ///< samples before the singer starts
     PerSinger<float> delayMs;
     PerSinger<float> spreadPos;   ///< 0..1, how far behind in the contour the singer runs
-    PerSinger<int> section;       ///< -1 none, 0 bass, 1 tenor, 2 alto, 3 soprano
+    PerSinger<int> section;       ///< a Section code, Section::none outside SATB
     PerSinger<float> pitchRatio;
     PerSinger<float> balance;
     PerSinger<float> formantScale; ///< log2 factor on F1, F2, F3 and the nasal zero
@@ -125,9 +135,10 @@ struct SingerBank
 
     // Rests and consonants of the contour.
     PerSinger<float> voicingGate, breathNoise, glottalAttack, tightness;
-    PerSinger<int> restKind;      ///< 8, 9, 10 or -1
+    PerSinger<int> restKind;      ///< RestKind::trill, roll or fry while one sounds, else none
     PerSinger<float> restProgress;
-    PerSinger<int> hitPoint, hitCount, pendingHit; ///< -1 for none
+    PerSinger<int> hitPoint, hitCount; ///< -1 for none
+    PerSinger<int> pendingHit;    ///< the RestKind of a hit about to start, or RestKind::none
     PerSinger<float> hitLevel, hitTight;
     PerSinger<float> fricAmount, fricFreq, fricWidth;
     PerSinger<bool> fricVoiced;
@@ -164,7 +175,7 @@ struct SingerBank
 
     // Trill, fry and percussion.
     PerSinger<float> trillPhase, trillRate, trillDepth, fryFactor;
-    PerSinger<int> hitKind;         ///< rest kind 3..7 of the sounding hit, or -1
+    PerSinger<int> hitKind;         ///< the RestKind (click .. snare) of the sounding hit, or RestKind::none
     PerSinger<int> hitPos;          ///< samples
     PerSinger<float> hitGain, hitFreq;
     PerSinger<double> hitPhase;

@@ -1,18 +1,13 @@
 #pragma once
 
+#include "model/SoundCodes.h"
+
 #include <juce_core/juce_core.h>
 
 #include <array>
 
 namespace Cantrel
 {
-
-constexpr int numVowels = 16;      ///< sound indices 0..15: hums 0..2, vowels 3..10, diphthongs 11..15
-constexpr int numConsonants = 23;  ///< consonant indices 0..22, 0 = none
-constexpr int numRestKinds = 11;   ///< rest kinds 0..10
-constexpr int numCurves = 6;       ///< curve shapes 0..5
-constexpr int numGridSteps = 7;    ///< repeat grid indices 0..6
-constexpr int firstRestSound = 16; ///< where one index covers vowels and rests, 16..26 are rest kinds 0..10
 
 /** One vowel or hum. Frequencies and bandwidths in Hz. */
 struct VowelSpec

@@ -149,7 +149,7 @@ void CantrelProcessor::readHostTempo()
                 if (std::isfinite (*bpm) && *bpm > 0.0)
                     hostTempo = juce::jlimit (20.0, 400.0, *bpm);
 
-    engine.tempo = hostTempo > 1.0 ? hostTempo : 120.0;
+    engine.setTempo (hostTempo > 1.0 ? hostTempo : 120.0);
     editorTempo.store (hostTempo);
 }
 
@@ -182,7 +182,7 @@ void CantrelProcessor::handleMidiMessage (const juce::MidiMessage& m)
     if (m.isPitchWheel())
     {
         const int value = (data[2] & 0x7f) * 128 + (data[1] & 0x7f);
-        engine.bendTarget = juce::jlimit (-1.0f, 1.0f, (float) (value - 8192) / 8192.0f) * param (ParamIndex::bendRange);
+        engine.setBendTarget (juce::jlimit (-1.0f, 1.0f, (float) (value - 8192) / 8192.0f) * param (ParamIndex::bendRange));
         return;
     }
 

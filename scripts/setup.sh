@@ -12,6 +12,7 @@ packages=(
   liblilv-dev lv2-dev xvfb xauth
   fonts-dejavu-core locales
   openbox x11-utils xdotool jalv jackd2
+  g++-aarch64-linux-gnu
 )
 
 missing=()

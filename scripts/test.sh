@@ -38,3 +38,4 @@ export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/
 unset TSAN_OPTIONS
 
 bash "$root/scripts/fuzz.sh" "${CANTREL_FUZZ_SECONDS:-60}"
+bash "$root/scripts/cross-check.sh" "$root/build"

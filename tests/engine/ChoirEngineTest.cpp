@@ -9,6 +9,8 @@
 
 using namespace Cantrel;
 using Cantrel::Test::EngineHarness;
+using Cantrel::Test::setup;
+using Cantrel::Test::view;
 
 namespace
 {
@@ -50,24 +52,24 @@ TEST (ChoirEngine, FreshEngineIsReadyWithDefaults)
 {
     EngineHarness h;
     auto& e = *h;
-    EXPECT_EQ (e.sampleRate, 48000.0);
-    EXPECT_FLOAT_EQ (e.blockMs, 128000.0f / 48000.0f);
-    EXPECT_FLOAT_EQ (e.maxFreq, 21600.0f);
-    EXPECT_FLOAT_EQ (e.slowCoef, (float) (1.0 - std::exp (-4.5 * (128000.0 / 48000.0) / 40.0)));
-    EXPECT_FLOAT_EQ (e.fastCoef, (float) (1.0 - std::exp (-4.5 * (128000.0 / 48000.0) / 12.0)));
-    EXPECT_EQ (e.params, defaultParamValues());
-    EXPECT_EQ (e.builtLength, 6000);
-    EXPECT_EQ (e.builtMode, 0);
-    EXPECT_FALSE (e.dirty);
-    ASSERT_EQ (e.timeline.count, 1);
-    EXPECT_EQ (e.resolvedPoints[0].snd, 6);
-    EXPECT_FLOAT_EQ (e.resolvedPoints[0].lvl, 0.8f);
-    EXPECT_TRUE (sameSet (e.resolvedPoints[0].sound, e.vowelSets[6]));
-    EXPECT_TRUE (sameSet (e.resolvedPoints[0].leanSound, e.vowelSets[5]));
-    EXPECT_EQ (e.lastVoice, -1);
-    EXPECT_EQ (e.clock, 0);
-    EXPECT_EQ (e.tempo, 120.0);
-    for (const auto& v : e.voices)
+    const auto& rate = view (e).shared().rate;
+    EXPECT_EQ (rate.sampleRate, 48000.0);
+    EXPECT_FLOAT_EQ (rate.blockMs, 128000.0f / 48000.0f);
+    EXPECT_FLOAT_EQ (rate.maxFreq, 21600.0f);
+    EXPECT_FLOAT_EQ (rate.slowCoef, (float) (1.0 - std::exp (-4.5 * (128000.0 / 48000.0) / 40.0)));
+    EXPECT_FLOAT_EQ (rate.fastCoef, (float) (1.0 - std::exp (-4.5 * (128000.0 / 48000.0) / 12.0)));
+    EXPECT_EQ (view (e).shared().params, defaultParamValues());
+    EXPECT_EQ (view (e).follower().timeline().length, 6000.0f);
+    EXPECT_EQ (view (e).follower().timeline().mode, Timeline::once);
+    ASSERT_EQ (view (e).follower().timeline().count, 1);
+    EXPECT_EQ (view (e).follower().resolvedPoint (0).snd, 6);
+    EXPECT_FLOAT_EQ (view (e).follower().resolvedPoint (0).lvl, 0.8f);
+    EXPECT_TRUE (sameSet (view (e).follower().resolvedPoint (0).sound, view (e).tables().vowels[6]));
+    EXPECT_TRUE (sameSet (view (e).follower().resolvedPoint (0).leanSound, view (e).tables().vowels[5]));
+    EXPECT_EQ (view (e).lastVoice(), -1);
+    EXPECT_EQ (view (e).shared().clock, 0);
+    EXPECT_EQ (view (e).shared().tempo, 120.0);
+    for (const auto& v : view (e).voices())
         EXPECT_FALSE (v.active);
 }
 
@@ -75,42 +77,42 @@ TEST (ChoirEngine, SoundTables)
 {
     EngineHarness h;
     auto& e = *h;
-    EXPECT_FLOAT_EQ (e.vowelSets[6].logF1, std::log2 (730.0f));
-    EXPECT_FLOAT_EQ (e.vowelSets[0].logLowpass, std::log2 (950.0f));
-    EXPECT_EQ (e.vowelSets[6].voicing, 1.0f);
-    EXPECT_EQ (e.vowelSets[6].aspiration, 0.0f);
+    EXPECT_FLOAT_EQ (view (e).tables().vowels[6].logF1, std::log2 (730.0f));
+    EXPECT_FLOAT_EQ (view (e).tables().vowels[0].logLowpass, std::log2 (950.0f));
+    EXPECT_EQ (view (e).tables().vowels[6].voicing, 1.0f);
+    EXPECT_EQ (view (e).tables().vowels[6].aspiration, 0.0f);
 
     // m: the mm hum for the first ten values.
-    const auto& m = e.consonantSets[1];
-    EXPECT_EQ (m.values.logF1, e.vowelSets[0].logF1);
+    const auto& m = view (e).tables().consonants[1];
+    EXPECT_EQ (m.values.logF1, view (e).tables().vowels[0].logF1);
     EXPECT_TRUE (m.overrides[FormantSet::iGain]);
     EXPECT_FALSE (m.overrides[FormantSet::iVoicing]);
     EXPECT_FLOAT_EQ (m.durationMs, 170.0f);
     // l: its own formants and gain.
-    const auto& l = e.consonantSets[3];
+    const auto& l = view (e).tables().consonants[3];
     EXPECT_FLOAT_EQ (l.values.logF2, std::log2 (1050.0f));
     EXPECT_FLOAT_EQ (l.values.gain, 0.6f);
     EXPECT_TRUE (l.overrides[FormantSet::iBw3]);
     EXPECT_FALSE (l.overrides[FormantSet::iNasal]);
     // h: voicing 0, aspiration 1.
-    const auto& hh = e.consonantSets[6];
+    const auto& hh = view (e).tables().consonants[6];
     EXPECT_EQ (hh.values.voicing, 0.0f);
     EXPECT_EQ (hh.values.aspiration, 1.0f);
     EXPECT_TRUE (hh.overrides[FormantSet::iAspiration]);
     EXPECT_FALSE (hh.hasNoiseBand);
     // s: a noise band that mutes the voicing; x has no band of its own.
-    const auto& s = e.consonantSets[7];
+    const auto& s = view (e).tables().consonants[7];
     EXPECT_TRUE (s.hasNoiseBand);
     EXPECT_EQ (s.noiseFreq, 6400.0f);
     EXPECT_EQ (s.noiseWidth, 3200.0f);
     EXPECT_TRUE (s.overrides[FormantSet::iVoicing]);
     EXPECT_EQ (s.values.voicing, 0.0f);
-    EXPECT_FALSE (e.consonantSets[20].hasNoiseBand);
+    EXPECT_FALSE (view (e).tables().consonants[20].hasNoiseBand);
 
-    EXPECT_FLOAT_EQ (e.trillSet.logF2, std::log2 (650.0f));
-    EXPECT_EQ (e.trillSet.logF1, e.vowelSets[3].logF1);
-    EXPECT_FLOAT_EQ (e.rollSet.logF3, std::log2 (1650.0f));
-    EXPECT_EQ (e.rollSet.bw3, 150.0f);
+    EXPECT_FLOAT_EQ (view (e).tables().trill.logF2, std::log2 (650.0f));
+    EXPECT_EQ (view (e).tables().trill.logF1, view (e).tables().vowels[3].logF1);
+    EXPECT_FLOAT_EQ (view (e).tables().roll.logF3, std::log2 (1650.0f));
+    EXPECT_EQ (view (e).tables().roll.bw3, 150.0f);
 }
 
 TEST (ChoirEngine, RebuildsOnlyForWholeLengthOrModeChanges)
@@ -130,31 +132,45 @@ TEST (ChoirEngine, RebuildsOnlyForWholeLengthOrModeChanges)
 
     for (const auto& c : cases)
     {
+        // A rebuild shows as the singers' segment hints starting again from the first segment.
         EngineHarness h;
         h.set (c.index, c.from);
-        h->voices[3].singers.segmentCache[7] = 5;
+        h->setContour (contourOf ({ pointAt (0, 3), pointAt (50, 6), pointAt (100, 10) }));
+        h->noteOn (60, 1.0f);
+        h.render (9600); // 200 ms
+        const int hint = view (*h).voice (0).singers.segmentCache[0];
+        ASSERT_GT (hint, 0);
         h.set (c.index, c.to);
-        EXPECT_EQ (h->voices[3].singers.segmentCache[7], c.rebuilds ? 0 : 5) << c.index << ": " << c.from << " -> " << c.to;
-        EXPECT_EQ (h->params[(size_t) c.index], c.to);
+        EXPECT_EQ (view (*h).voice (0).singers.segmentCache[0], c.rebuilds ? 0 : hint) << c.index << ": " << c.from << " -> " << c.to;
+        EXPECT_EQ (view (*h).shared().params[(size_t) c.index], c.to);
     }
 }
 
 TEST (ChoirEngine, ContourAndPrepareRebuild)
 {
+    // A rebuild shows as the singers' segment hints starting again from the first segment.
     EngineHarness h;
-    h->voices[0].singers.segmentCache[0] = 3;
-    h->setContour (contourOf ({ pointAt (0, 3), pointAt (1000, 10) }));
-    EXPECT_EQ (h->voices[0].singers.segmentCache[0], 0);
-    EXPECT_EQ (h->timeline.count, 2);
-    EXPECT_TRUE (sameSet (h->resolvedPoints[1].sound, h->vowelSets[10]));
+    const auto singOneSegmentIn = [&h]
+    {
+        h->noteOn (60, 1.0f);
+        h.render (9600); // 200 ms: past the middle point
+        ASSERT_GT (view (*h).voice (0).singers.segmentCache[0], 0);
+    };
 
-    h->noteOn (60, 1.0f);
-    h->voices[0].singers.segmentCache[0] = 3;
+    h->setContour (contourOf ({ pointAt (0, 3), pointAt (50, 6), pointAt (100, 10) }));
+    singOneSegmentIn();
     h->prepare (44100.0);
-    EXPECT_EQ (h->voices[0].singers.segmentCache[0], 0);
-    EXPECT_FALSE (h->voices[0].active);
-    EXPECT_EQ (h->lastVoice, -1);
-    EXPECT_FLOAT_EQ (h->maxFreq, 19845.0f);
+    EXPECT_EQ (view (*h).voice (0).singers.segmentCache[0], 0);
+    EXPECT_FALSE (view (*h).voice (0).active);
+    EXPECT_EQ (view (*h).lastVoice(), -1);
+    EXPECT_FLOAT_EQ (view (*h).shared().rate.maxFreq, 19845.0f);
+
+    h->prepare (48000.0);
+    singOneSegmentIn();
+    h->setContour (contourOf ({ pointAt (0, 3), pointAt (1000, 10) }));
+    EXPECT_EQ (view (*h).voice (0).singers.segmentCache[0], 0);
+    EXPECT_EQ (view (*h).follower().timeline().count, 2);
+    EXPECT_TRUE (sameSet (view (*h).follower().resolvedPoint (1).sound, view (*h).tables().vowels[10]));
 }
 
 TEST (ChoirEngine, RestsCarryTheVowelTheyMoveTo)
@@ -177,20 +193,20 @@ TEST (ChoirEngine, RestsCarryTheVowelTheyMoveTo)
         SCOPED_TRACE (c.what);
         EngineHarness h;
         h->setContour (c.contour);
-        const auto& r = h->resolvedPoints[c.point];
+        const auto& r = view (*h).follower().resolvedPoint (c.point);
         EXPECT_EQ (r.prevVoiced, c.prevVoiced);
         EXPECT_EQ (r.nextVoiced, c.nextVoiced);
-        EXPECT_TRUE (sameSet (r.sound, h->resolvedPoints[c.carrier].sound));
-        EXPECT_TRUE (sameSet (r.leanSound, h->resolvedPoints[c.carrier].leanSound));
-        for (int i = 0; i < h->timeline.count; ++i)
-            EXPECT_TRUE (h->resolvedPoints[i].rest >= 0 || h->resolvedPoints[i].prevVoiced == -1) << i;
+        EXPECT_TRUE (sameSet (r.sound, view (*h).follower().resolvedPoint (c.carrier).sound));
+        EXPECT_TRUE (sameSet (r.leanSound, view (*h).follower().resolvedPoint (c.carrier).leanSound));
+        for (int i = 0; i < view (*h).follower().timeline().count; ++i)
+            EXPECT_TRUE (view (*h).follower().resolvedPoint (i).rest >= 0 || view (*h).follower().resolvedPoint (i).prevVoiced == -1) << i;
     }
 
     EngineHarness allRests;
     allRests->setContour (contourOf ({ restAt (0, 0), restAt (500, 1) }));
-    EXPECT_EQ (allRests->resolvedPoints[1].prevVoiced, -1);
-    EXPECT_EQ (allRests->resolvedPoints[1].nextVoiced, -1);
-    EXPECT_TRUE (sameSet (allRests->resolvedPoints[1].sound, allRests->vowelSets[6]));
+    EXPECT_EQ (view (*allRests).follower().resolvedPoint (1).prevVoiced, -1);
+    EXPECT_EQ (view (*allRests).follower().resolvedPoint (1).nextVoiced, -1);
+    EXPECT_TRUE (sameSet (view (*allRests).follower().resolvedPoint (1).sound, view (*allRests).tables().vowels[6]));
 }
 
 TEST (ChoirEngine, IndicesAndValuesFromOutsideAreMadeSafe)
@@ -227,18 +243,18 @@ TEST (ChoirEngine, IndicesAndValuesFromOutsideAreMadeSafe)
     c.pitch.regionCount = 1;
     h->setContour (c);
 
-    ASSERT_EQ (h->timeline.count, 3);
-    const auto& n = h->resolvedPoints[0];
+    ASSERT_EQ (view (*h).follower().timeline().count, 3);
+    const auto& n = view (*h).follower().resolvedPoint (0);
     EXPECT_EQ (n.t, 0.0f);
     EXPECT_EQ (n.snd, 0);
     EXPECT_EQ (n.cons, 0);
     EXPECT_EQ (n.rest, -1);
     EXPECT_EQ (n.rep, 0);
-    const auto& w = h->resolvedPoints[1];
+    const auto& w = view (*h).follower().resolvedPoint (1);
     EXPECT_EQ (w.snd, 15);
-    const auto& l = h->resolvedPoints[2];
-    EXPECT_TRUE (sameSet (l.sound, h->vowelSets[15]));
-    EXPECT_TRUE (sameSet (l.leanSound, h->vowelSets[15]));
+    const auto& l = view (*h).follower().resolvedPoint (2);
+    EXPECT_TRUE (sameSet (l.sound, view (*h).tables().vowels[15]));
+    EXPECT_TRUE (sameSet (l.leanSound, view (*h).tables().vowels[15]));
     EXPECT_TRUE (sameSet (w.sound, l.sound)) << "a rest carries the vowel it moves to";
     EXPECT_EQ (w.cons, 0);
     EXPECT_EQ (w.rest, 10);
@@ -248,10 +264,10 @@ TEST (ChoirEngine, IndicesAndValuesFromOutsideAreMadeSafe)
     EXPECT_EQ (w.spread, 0.4f);
     EXPECT_EQ (w.tight, 0.0f);
     EXPECT_FALSE (w.hasAlternates);
-    EXPECT_EQ (h->contour.loopEnd, -1.0f);
-    ASSERT_EQ (h->contour.pitch.nodeCount, 1);
-    EXPECT_EQ (h->contour.pitch.nodes[0].v, 0.0f);
-    EXPECT_EQ (h->contour.pitch.regionCount, 0);
+    EXPECT_EQ (view (*h).follower().contour().loopEnd, -1.0f);
+    ASSERT_EQ (view (*h).follower().contour().pitch.nodeCount, 1);
+    EXPECT_EQ (view (*h).follower().contour().pitch.nodes[0].v, 0.0f);
+    EXPECT_EQ (view (*h).follower().contour().pitch.regionCount, 0);
 
     auto values = defaultParamValues();
     values[ParamIndex::dur] = nan;
@@ -260,17 +276,17 @@ TEST (ChoirEngine, IndicesAndValuesFromOutsideAreMadeSafe)
     values[ParamIndex::satbPer] = -inf;
     values[ParamIndex::lfoRate] = nan;
     h->setParameters (values);
-    EXPECT_EQ (h->param (ParamIndex::dur), 6000.0f);
-    EXPECT_EQ (h->param (ParamIndex::choir), 0.0f);
-    EXPECT_EQ (h->param (ParamIndex::singers), 8.0f);
-    EXPECT_EQ (h->param (ParamIndex::satbPer), 3.0f);
-    EXPECT_EQ (h->param (ParamIndex::lfoRate), 0.15f);
+    EXPECT_EQ (view (*h).param (ParamIndex::dur), 6000.0f);
+    EXPECT_EQ (view (*h).param (ParamIndex::choir), 0.0f);
+    EXPECT_EQ (view (*h).param (ParamIndex::singers), 8.0f);
+    EXPECT_EQ (view (*h).param (ParamIndex::satbPer), 3.0f);
+    EXPECT_EQ (view (*h).param (ParamIndex::lfoRate), 0.15f);
 
-    h->bendTarget = nan;
+    h->setBendTarget (nan);
     h->noteOn (60, nan);
     h.render (256);
-    EXPECT_TRUE (std::isfinite (h->bend));
-    EXPECT_TRUE (std::isfinite (h->voices[0].elapsed));
+    EXPECT_TRUE (std::isfinite (view (*h).shared().bend));
+    EXPECT_TRUE (std::isfinite (view (*h).voice (0).elapsed));
 }
 
 TEST (ChoirEngine, RenderWithoutVoicesIsSilentButTimeRuns)
@@ -285,16 +301,16 @@ TEST (ChoirEngine, RenderWithoutVoicesIsSilentButTimeRuns)
     for (int i = 0; i < 100; ++i)
         ASSERT_TRUE (left[i] == 0.0f && right[i] == 0.0f) << i;
     EXPECT_EQ (left[100], 1.0f) << "only the chunk is cleared";
-    EXPECT_EQ (h->clock, 100);
-    EXPECT_DOUBLE_EQ (h->lfoPhase, 100.0 / 48000.0 * (double) 0.5f);
+    EXPECT_EQ (view (*h).shared().clock, 100);
+    EXPECT_DOUBLE_EQ (view (*h).lfoPhase(), 100.0 / 48000.0 * (double) 0.5f);
 
     h->renderChunk (left, right, 28);
-    EXPECT_EQ (h->clock, 128);
+    EXPECT_EQ (view (*h).shared().clock, 128);
 
     // More than a chunk at once is rendered as whole chunks, every sample cleared.
     std::vector<float> longLeft (300, 1.0f), longRight (300, 1.0f);
     h->renderChunk (longLeft.data(), longRight.data(), 300);
-    EXPECT_EQ (h->clock, 428);
+    EXPECT_EQ (view (*h).shared().clock, 428);
     EXPECT_EQ (*std::max_element (longLeft.begin(), longLeft.end()), 0.0f);
     EXPECT_EQ (*std::max_element (longRight.begin(), longRight.end()), 0.0f);
 }
@@ -305,10 +321,10 @@ TEST (ChoirEngine, VoicesAdvanceBySpeedAndLfo)
     h.set (ParamIndex::speedVar, 0.0f);
     h.set (ParamIndex::lfoSpeed, 0.0f);
     h->noteOn (60, 1.0f);
-    const double speed = h->voices[0].speed;
+    const double speed = view (*h).voice (0).speed;
     h.render (100, 100);
-    EXPECT_DOUBLE_EQ (h->voices[0].elapsed, 100.0 * 1000.0 / 48000.0 * speed);
-    EXPECT_DOUBLE_EQ (h->lastPosition, h->voices[0].elapsed);
+    EXPECT_DOUBLE_EQ (view (*h).voice (0).elapsed, 100.0 * 1000.0 / 48000.0 * speed);
+    EXPECT_DOUBLE_EQ (view (*h).lastPosition(), view (*h).voice (0).elapsed);
 
     // With the LFO on, the same chunk moves the voice by 2^(sin(2 pi phase) x amount).
     EngineHarness l;
@@ -317,11 +333,11 @@ TEST (ChoirEngine, VoicesAdvanceBySpeedAndLfo)
     l.set (ParamIndex::lfoRate, 2.0f);
     l->noteOn (60, 1.0f);
     l.render (6000, 100);
-    const double before = l->voices[0].elapsed;
-    const double phase = l->lfoPhase + 100.0 / 48000.0 * (double) 2.0f;
+    const double before = view (*l).voice (0).elapsed;
+    const double phase = view (*l).lfoPhase() + 100.0 / 48000.0 * (double) 2.0f;
     l.render (100, 100);
     const double lfo = std::pow (2.0, std::sin (6.283185307179586 * phase));
-    EXPECT_NEAR (l->voices[0].elapsed - before, 100.0 * 1000.0 / 48000.0 * speed * lfo, 1e-9);
+    EXPECT_NEAR (view (*l).voice (0).elapsed - before, 100.0 * 1000.0 / 48000.0 * speed * lfo, 1e-9);
 }
 
 TEST (ChoirEngine, SpreadAtInterpolatesTheEffectiveSpread)
@@ -332,15 +348,15 @@ TEST (ChoirEngine, SpreadAtInterpolatesTheEffectiveSpread)
     b.spread = 1.0f;
     b.tight = 0.5f;
     h->setContour (contourOf ({ a, b }));
-    EXPECT_FLOAT_EQ (h->spreadAt (0.0f), 0.4f);
-    EXPECT_FLOAT_EQ (h->spreadAt (500.0f), 0.45f);
-    EXPECT_FLOAT_EQ (h->spreadAt (3000.0f), 0.5f);
+    EXPECT_FLOAT_EQ (view (*h).follower().spreadAt (0.0f), 0.4f);
+    EXPECT_FLOAT_EQ (view (*h).follower().spreadAt (500.0f), 0.45f);
+    EXPECT_FLOAT_EQ (view (*h).follower().spreadAt (3000.0f), 0.5f);
 }
 
 TEST (ChoirEngine, DisplayFollowsTheFocusVoice)
 {
     EngineHarness h;
-    h.set (ParamIndex::choir, 1.0f);
+    h.set (ParamIndex::choir, (float) ChoirType::automatic);
     h.set (ParamIndex::onsetSpread, 0.0f);
     auto& e = *h;
     VoiceDisplay d;
@@ -351,27 +367,27 @@ TEST (ChoirEngine, DisplayFollowsTheFocusVoice)
 
     e.noteOn (57, 1.0f);
     e.noteOn (69, 1.0f);
-    e.voices[0].altChoice[2] = 2;
-    e.voices[1].altChoice[2] = 3;
+    setup (e).voice (0).altChoice[2] = 2;
+    setup (e).voice (1).altChoice[2] = 3;
     h.render (4800);
     e.fillDisplay (d);
     EXPECT_EQ (d.activeVoices, 2);
     EXPECT_FLOAT_EQ (d.focusFrequency, 440.0f);
-    EXPECT_FLOAT_EQ (d.focusPosition, e.voiceContourTime (e.voices[1], e.voices[1].elapsed));
+    EXPECT_FLOAT_EQ (d.focusPosition, view (e).follower().voiceContourTime (view (e).voice (1), view (e).voice (1).elapsed));
     EXPECT_EQ (d.focusAlternates[2], 3);
     ASSERT_EQ (d.positionCount, 2);
     EXPECT_FALSE (d.isFocus[0]);
     EXPECT_TRUE (d.isFocus[1]);
-    ASSERT_EQ (d.singerCount, e.voices[1].singerCount);
+    ASSERT_EQ (d.singerCount, view (e).voice (1).singerCount);
     for (int j = 0; j < d.singerCount; ++j)
     {
-        EXPECT_EQ (d.singerPositions[j], e.voices[1].singers.contourTime[j]);
-        EXPECT_EQ (d.singerSections[j], e.voices[1].singers.formantScale[j] > 0.1f ? 3 : 0);
+        EXPECT_EQ (d.singerPositions[j], view (e).voice (1).singers.contourTime[j]);
+        EXPECT_EQ (d.singerSections[j], view (e).voice (1).singers.formantScale[j] > 0.1f ? 3 : 0);
     }
 
     // The focus voice gone, the first active voice takes over; quiet voices are not listed.
-    e.voices[1].active = false;
-    e.voices[0].level = 0.005f;
+    setup (e).voice (1).active = false;
+    setup (e).voice (0).level = 0.005f;
     e.fillDisplay (d);
     EXPECT_FLOAT_EQ (d.focusFrequency, 220.0f);
     EXPECT_EQ (d.positionCount, 0);
@@ -383,23 +399,23 @@ TEST (ChoirEngine, DisplayFollowsTheFocusVoice)
     EXPECT_EQ (d.positionCount, 0);
     EXPECT_EQ (d.singerCount, 0);
     EXPECT_EQ (d.focusAlternates[2], 2) << "left as it was without a focus voice";
-    EXPECT_EQ (e.lastPosition, 0.0);
+    EXPECT_EQ (view (e).lastPosition(), 0.0);
 }
 
 TEST (ChoirEngine, DisplayHidesSingersBeforeTheirEntry)
 {
     EngineHarness h;
-    h.set (ParamIndex::choir, 1.0f);
+    h.set (ParamIndex::choir, (float) ChoirType::automatic);
     h.set (ParamIndex::onsetSpread, 1.0f);
     h->noteOn (60, 1.0f);
     h.render (128);
     VoiceDisplay d;
     h->fillDisplay (d);
     int waiting = 0;
-    for (int j = 0; j < h->voices[0].singerCount; ++j)
-        waiting += h->voices[0].singers.delaySamples[j] > 0 ? 1 : 0;
+    for (int j = 0; j < view (*h).voice (0).singerCount; ++j)
+        waiting += view (*h).voice (0).singers.delaySamples[j] > 0 ? 1 : 0;
     ASSERT_GT (waiting, 0);
-    EXPECT_EQ (d.singerCount, h->voices[0].singerCount - waiting);
+    EXPECT_EQ (d.singerCount, view (*h).voice (0).singerCount - waiting);
 }
 
 TEST (ChoirEngine, ReleasedVoicesFreeTheirSlots)
@@ -410,9 +426,9 @@ TEST (ChoirEngine, ReleasedVoicesFreeTheirSlots)
     h.render (4800);
     h->noteOff (60);
     h.render (4800);
-    EXPECT_TRUE (h->voices[0].active);
+    EXPECT_TRUE (view (*h).voice (0).active);
     h.render (6000); // 125 ms: a 50 ms release reaches -80 dB after 100 ms
-    EXPECT_FALSE (h->voices[0].active);
+    EXPECT_FALSE (view (*h).voice (0).active);
 }
 
 TEST (ChoirEngine, SameInputsGiveIdenticalState)
@@ -427,7 +443,7 @@ TEST (ChoirEngine, SameInputsGiveIdenticalState)
         h->noteOn (48, 0.7f);
         h->noteOn (55, 0.9f);
         h.render (1000, 37);
-        h->bendTarget = 1.5f;
+        h->setBendTarget (1.5f);
         h->noteOn (64, 0.2f);
         h->noteOff (48);
         h.render (30000, 100);
@@ -439,12 +455,12 @@ TEST (ChoirEngine, SameInputsGiveIdenticalState)
     const auto outA = play (a);
     const auto outB = play (b);
     EXPECT_EQ (outA, outB);
-    EXPECT_EQ (std::memcmp (&a->voices, &b->voices, sizeof (a->voices)), 0);
-    EXPECT_EQ (a->rngVoice.state, b->rngVoice.state);
-    EXPECT_EQ (a->rngPhase.state, b->rngPhase.state);
-    EXPECT_EQ (a->rngAlt.state, b->rngAlt.state);
-    EXPECT_EQ (a->clock, b->clock);
-    EXPECT_EQ (a->lfoPhase, b->lfoPhase);
+    EXPECT_EQ (std::memcmp (&view (*a).voices(), &view (*b).voices(), sizeof (view (*a).voices())), 0);
+    EXPECT_EQ (view (*a).shared().rngVoice.state, view (*b).shared().rngVoice.state);
+    EXPECT_EQ (view (*a).shared().rngPhase.state, view (*b).shared().rngPhase.state);
+    EXPECT_EQ (view (*a).shared().rngAlt.state, view (*b).shared().rngAlt.state);
+    EXPECT_EQ (view (*a).shared().clock, view (*b).shared().clock);
+    EXPECT_EQ (view (*a).lfoPhase(), view (*b).lfoPhase());
 }
 
 TEST (ChoirEngine, AllocatesNothingAfterConstruction)
@@ -475,7 +491,7 @@ TEST (ChoirEngine, AllocatesNothingAfterConstruction)
 TEST (ChoirEngine, SingerLanesAreAlignedForSimd)
 {
     EngineHarness h;
-    for (const auto& v : h->voices)
+    for (const auto& v : view (*h).voices())
     {
         EXPECT_EQ (reinterpret_cast<std::uintptr_t> (v.singers.phase.data()) % 32, 0u);
         EXPECT_EQ (reinterpret_cast<std::uintptr_t> (v.singers.prevPulse.data()) % 32, 0u);

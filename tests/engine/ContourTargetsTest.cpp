@@ -7,6 +7,8 @@
 
 using namespace Cantrel;
 using Cantrel::Test::EngineHarness;
+using Cantrel::Test::setup;
+using Cantrel::Test::view;
 using Cantrel::Test::sungPoint;
 
 namespace
@@ -25,7 +27,7 @@ struct TargetProbe
 {
     explicit TargetProbe (std::initializer_list<Point> points)
     {
-        e.set (ParamIndex::choir, 1.0f);
+        e.set (ParamIndex::choir, (float) ChoirType::automatic);
         e.set (ParamIndex::singers, 1.0f);
         Contour c;
         c.count = 0;
@@ -33,17 +35,18 @@ struct TargetProbe
             c.points[c.count++] = p;
         e->setContour (c);
         e->noteOn (60, 1.0f);
+        voice = Cantrel::Test::copyOfVoice (*e, 0);
     }
 
     const SingerBank& at (float x)
     {
-        auto& v = e->voices[0];
-        v.elapsed = x;
-        e->singerTargets (v, 0, x, 0.0f);
-        return v.singers;
+        voice->elapsed = x;
+        view (*e).follower().singerTargets (*voice, 0, x, 0.0f);
+        return voice->singers;
     }
 
     EngineHarness e;
+    std::unique_ptr<Voice> voice; ///< the first voice as the note started it, probed in place
 };
 
 float smoothStep (float x) { return x <= 0 ? 0 : x >= 1 ? 1 : x * x * (3 - 2 * x); }
@@ -92,20 +95,20 @@ TEST (ContourTargets, RestKindsGateTheVoicing)
 TEST (ContourTargets, PercussionHitsFallOnTheGridAtTheHostTempo)
 {
     TargetProbe probe { sungPoint (0.0f), rest (1000.0f, 3, 2), sungPoint (2000.0f) }; // click, 1/8
-    probe.e->tempo = 120.0;                                                   // 250 ms
+    probe.e->setTempo (120.0);                                                   // 250 ms
 
     int hits = 0;
     float firstHit = -1.0f, lastHit = -1.0f;
     for (float x = 900.0f; x < 2100.0f; x += 2.5f)
     {
-        auto& s = probe.e->voices[0].singers;
-        if (probe.at (x).pendingHit[0] == 3)
+        auto& s = probe.voice->singers;
+        if (probe.at (x).pendingHit[0] == RestKind::click)
         {
             ++hits;
             lastHit = x;
             if (firstHit < 0.0f)
                 firstHit = x;
-            s.pendingHit[0] = -1; // taken by the control update
+            s.pendingHit[0] = RestKind::none; // taken by the control update
         }
     }
     EXPECT_EQ (hits, 4); // 1000, 1250, 1500, 1750
@@ -116,7 +119,7 @@ TEST (ContourTargets, PercussionHitsFallOnTheGridAtTheHostTempo)
 TEST (ContourTargets, AHitJustBeforeTheLoopSeamIsNotStruckAgainAfterIt)
 {
     EngineHarness e;
-    e.set (ParamIndex::choir, 1.0f);
+    e.set (ParamIndex::choir, (float) ChoirType::automatic);
     e.set (ParamIndex::singers, 1.0f);
     e.set (ParamIndex::mode, 1.0f); // Loop, whole contour
     e.set (ParamIndex::dur, 2000.0f);
@@ -127,16 +130,17 @@ TEST (ContourTargets, AHitJustBeforeTheLoopSeamIsNotStruckAgainAfterIt)
     e->setContour (c);
     e->noteOn (60, 1.0f);
 
-    auto& v = e->voices[0];
+    const auto probed = Cantrel::Test::copyOfVoice (*e, 0);
+    auto& v = *probed;
     int hits = 0;
     for (double elapsed = 1900.0; elapsed < 2300.0; elapsed += 2.5)
     {
         v.elapsed = elapsed;
-        e->singerTargets (v, 0, e->voiceContourTime (v, elapsed), 0.0f);
-        if (v.singers.pendingHit[0] >= 0)
+        view (*e).follower().singerTargets (v, 0, view (*e).follower().voiceContourTime (v, elapsed), 0.0f);
+        if (v.singers.pendingHit[0] != RestKind::none)
         {
             ++hits;
-            v.singers.pendingHit[0] = -1;
+            v.singers.pendingHit[0] = RestKind::none;
         }
     }
     EXPECT_EQ (hits, 1);
@@ -210,7 +214,7 @@ TEST (ContourTargets, NoArticulationMeansNoConsonant)
 TEST (ContourTargets, AStruckAgainNoteCountsItsHitsAfresh)
 {
     EngineHarness e;
-    e.set (ParamIndex::choir, 1.0f);
+    e.set (ParamIndex::choir, (float) ChoirType::automatic);
     e.set (ParamIndex::singers, 1.0f);
     e.set (ParamIndex::join, 1.0f); // each note its own pass: striking again starts from 0
     Contour c;
@@ -219,17 +223,17 @@ TEST (ContourTargets, AStruckAgainNoteCountsItsHitsAfresh)
     c.points[1] = sungPoint (3000.0f);
     e->setContour (c);
     e->noteOn (60, 1.0f);
-    const auto& s = e->voices[0].singers;
+    const auto& s = view (*e).voice (0).singers;
     e.render (1280);
-    EXPECT_EQ (s.hitKind[0], 3);
+    EXPECT_EQ (s.hitKind[0], (int) RestKind::click);
     e.render (9600); // the click is over
-    EXPECT_EQ (s.hitKind[0], -1);
+    EXPECT_EQ (s.hitKind[0], (int) RestKind::none);
 
     e->noteOn (60, 1.0f); // the held voice keeps its singers
     EXPECT_EQ (s.hitPoint[0], -1);
     EXPECT_EQ (s.hitCount[0], -1);
     e.render (1280);
-    EXPECT_EQ (s.hitKind[0], 3);
+    EXPECT_EQ (s.hitKind[0], (int) RestKind::click);
 }
 
 TEST (ContourTargets, PointValuesFromOutsideAreHeldToTheEditorRanges)
@@ -249,7 +253,7 @@ TEST (ContourTargets, PointValuesFromOutsideAreHeldToTheEditorRanges)
     c.points[1].spread = 4.0f;
     e->setContour (c);
 
-    const auto& p = e->resolvedPoints;
+    const ResolvedPoint* p = &view (*e).follower().resolvedPoint (0); // the points in order
     EXPECT_EQ (p[0].tight, 1.0f);
     EXPECT_EQ (p[0].leanAmt, 0.0f);
     EXPECT_EQ (p[0].lvl, 1.0f);

@@ -6,13 +6,15 @@
 
 using namespace Cantrel;
 using Cantrel::Test::EngineHarness;
+using Cantrel::Test::setup;
+using Cantrel::Test::view;
 
 namespace
 {
 int activeCount (ChoirEngine& e)
 {
     int n = 0;
-    for (const auto& v : e.voices)
+    for (const auto& v : view (e).voices())
         n += v.active ? 1 : 0;
     return n;
 }
@@ -22,7 +24,7 @@ void occupy (ChoirEngine& e, int singers)
 {
     for (int i = 0; i < maxVoices && singers > 0; ++i)
     {
-        auto& v = e.voices[i];
+        auto& v = setup (e).voice (i);
         v.active = true;
         v.held = true;
         v.note = 127 - i;
@@ -35,7 +37,7 @@ void occupy (ChoirEngine& e, int singers)
 int slotOfNote (ChoirEngine& e, int note)
 {
     for (int i = 0; i < maxVoices; ++i)
-        if (e.voices[i].active && e.voices[i].note == note)
+        if (view (e).voice (i).active && view (e).voice (i).note == note)
             return i;
     return -1;
 }
@@ -51,24 +53,24 @@ TEST (NoteAllocation, SlotChoiceFollowsTheRulesInOrder)
     e.noteOn (62, 1.0f);
     e.noteOn (60, 0.5f);
     EXPECT_EQ (activeCount (e), 2);
-    EXPECT_EQ (e.lastVoice, 0);
+    EXPECT_EQ (view (e).lastVoice(), 0);
 
     // Otherwise the first free slot.
-    e.voices[0].active = false;
+    setup (e).voice (0).active = false;
     e.noteOn (64, 1.0f);
-    EXPECT_EQ (e.lastVoice, 0);
+    EXPECT_EQ (view (e).lastVoice(), 0);
 
     // All slots busy: the quietest released voice, the earlier slot on equal levels.
     for (int n = 0; n < maxVoices - 2; ++n)
         e.noteOn (70 + n, 1.0f);
     ASSERT_EQ (activeCount (e), maxVoices);
     for (int slot : { 3, 7, 9 })
-        e.noteOff (e.voices[slot].note);
-    e.voices[3].level = 0.2f;
-    e.voices[7].level = 0.1f;
-    e.voices[9].level = 0.1f;
+        e.noteOff (view (e).voice (slot).note);
+    setup (e).voice (3).level = 0.2f;
+    setup (e).voice (7).level = 0.1f;
+    setup (e).voice (9).level = 0.1f;
     e.noteOn (20, 1.0f);
-    EXPECT_EQ (e.lastVoice, 7);
+    EXPECT_EQ (view (e).lastVoice(), 7);
 }
 
 TEST (NoteAllocation, AllSlotsHeldTakesTheOldestAndKeepsItsPlaceWhenJoining)
@@ -81,16 +83,16 @@ TEST (NoteAllocation, AllSlotsHeldTakesTheOldestAndKeepsItsPlaceWhenJoining)
         h.render (128);
     }
     // Equal starts go to the earlier slot; the oldest here is slot 5.
-    e.voices[5].startClock = -1;
-    e.voices[6].startClock = -1;
-    const double position = e.voices[5].elapsed;
-    e.voices[5].singers.phase[0] = 0.123456;
+    setup (e).voice (5).startClock = -1;
+    setup (e).voice (6).startClock = -1;
+    const double position = view (e).voice (5).elapsed;
+    setup (e).voice (5).singers.phase[0] = 0.123456;
 
     e.noteOn (100, 1.0f);
-    EXPECT_EQ (e.lastVoice, 5);
-    EXPECT_EQ (e.voices[5].note, 100);
-    EXPECT_DOUBLE_EQ (e.voices[5].elapsed, position);
-    EXPECT_NE (e.voices[5].singers.phase[0], 0.123456) << "re-voiced for the new note";
+    EXPECT_EQ (view (e).lastVoice(), 5);
+    EXPECT_EQ (view (e).voice (5).note, 100);
+    EXPECT_DOUBLE_EQ (view (e).voice (5).elapsed, position);
+    EXPECT_NE (view (e).voice (5).singers.phase[0], 0.123456) << "re-voiced for the new note";
 }
 
 TEST (NoteAllocation, StartPosition)
@@ -121,16 +123,16 @@ TEST (NoteAllocation, StartPosition)
 
         e.noteOn (60, 1.0f);
         h.render (48000);
-        const double running = e.voices[0].elapsed;
+        const double running = view (e).voice (0).elapsed;
         ASSERT_GT (running, 500.0);
         if (! c.otherHeld)
             e.noteOff (60);
         h.render (256);
-        const double last = e.lastPosition;
+        const double last = view (e).lastPosition();
 
         e.noteOn (67, 1.0f);
-        const double expected = c.expected == -1 ? e.voices[0].elapsed : c.expected == -2 ? last : c.expected;
-        EXPECT_DOUBLE_EQ (e.voices[e.lastVoice].elapsed, expected);
+        const double expected = c.expected == -1 ? view (e).voice (0).elapsed : c.expected == -2 ? last : c.expected;
+        EXPECT_DOUBLE_EQ (view (e).voice (view (e).lastVoice()).elapsed, expected);
     }
 }
 
@@ -160,8 +162,8 @@ TEST (NoteAllocation, SpeedFromVelocityAndVariation)
         VoiceRandom replay { 22222u };
         const float u = replay.bipolar();
         const float expected = c.speed * std::exp2 ((2.0f * c.velocity - 1.0f) * c.velSpeed) * std::exp2 (u * c.speedVar * 0.8f);
-        EXPECT_FLOAT_EQ (h->voices[0].speed, expected) << c.speed << " " << c.velSpeed << " " << c.speedVar << " " << c.velocity;
-        EXPECT_FLOAT_EQ (h->voices[0].gain, 0.4f + 0.6f * c.velocity);
+        EXPECT_FLOAT_EQ (view (*h).voice (0).speed, expected) << c.speed << " " << c.velSpeed << " " << c.speedVar << " " << c.velocity;
+        EXPECT_FLOAT_EQ (view (*h).voice (0).gain, 0.4f + 0.6f * c.velocity);
     }
 }
 
@@ -192,19 +194,19 @@ TEST (NoteAllocation, AlternatesAreDrawnPerPointAndSharedWithinAChord)
     e.noteOn (60, 1.0f);
     const auto first = expectedChoices();
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ (e.voices[0].altChoice[i], first[(size_t) i]) << "point " << i;
+        EXPECT_EQ (view (e).voice (0).altChoice[i], first[(size_t) i]) << "point " << i;
 
     // 1919 samples later (less than 0.04 s at 48 kHz) the next note shares the choices...
     h.render (1919);
     e.noteOn (64, 1.0f);
-    EXPECT_TRUE (std::equal (std::begin (e.voices[0].altChoice), std::end (e.voices[0].altChoice), std::begin (e.voices[1].altChoice)));
+    EXPECT_TRUE (std::equal (std::begin (view (e).voice (0).altChoice), std::end (view (e).voice (0).altChoice), std::begin (view (e).voice (1).altChoice)));
 
     // ... and one 0.05 s after that draws its own.
     h.render (2400);
     e.noteOn (67, 1.0f);
     const auto third = expectedChoices();
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ (e.voices[2].altChoice[i], third[(size_t) i]) << "point " << i;
+        EXPECT_EQ (view (e).voice (2).altChoice[i], third[(size_t) i]) << "point " << i;
 }
 
 TEST (NoteAllocation, SectionTargets)
@@ -245,11 +247,11 @@ TEST (NoteAllocation, SectionEntry)
     {
         SCOPED_TRACE (c.what);
         EngineHarness h;
-        h.set (ParamIndex::choir, 0.0f);
+        h.set (ParamIndex::choir, (float) ChoirType::satb);
         h.set (ParamIndex::satbPer, 3.0f);
         h.set (ParamIndex::balS, c.balS);
         h->noteOn (c.note, 1.0f);
-        const auto& v = h->voices[0];
+        const auto& v = view (*h).voice (0);
         ASSERT_EQ (v.singerCount, (int) c.sections.size());
         for (int j = 0; j < v.singerCount; ++j)
         {
@@ -292,14 +294,14 @@ TEST (NoteAllocation, SingerBudget)
         h.set (ParamIndex::satbPer, (float) c.satbPer);
         occupy (*h, c.others);
         h->noteOn (c.note, 1.0f);
-        EXPECT_EQ (h->voices[h->lastVoice].singerCount, c.expected);
+        EXPECT_EQ (view (*h).voice (view (*h).lastVoice()).singerCount, c.expected);
     }
 }
 
 TEST (NoteAllocation, TwentyFourNotesOverTheBudgetStayInRange)
 {
     EngineHarness h;
-    h.set (ParamIndex::choir, 0.0f);
+    h.set (ParamIndex::choir, (float) ChoirType::satb);
     h.set (ParamIndex::satbPer, 4.0f);
     h.set (ParamIndex::onset, 7.0f);
     for (int n = 0; n < maxVoices; ++n)
@@ -307,13 +309,13 @@ TEST (NoteAllocation, TwentyFourNotesOverTheBudgetStayInRange)
 
     // Six full voices use the budget; every later note still gets one singer per section.
     EXPECT_EQ (h->totalSingers(), 6 * 16 + 18 * 4);
-    for (const auto& v : h->voices)
+    for (const auto& v : view (*h).voices())
     {
         ASSERT_TRUE (v.active);
         ASSERT_GE (v.singerCount, 1);
         ASSERT_LE (v.singerCount, maxSingers);
         for (int j = 0; j < v.singerCount; ++j)
-            ASSERT_TRUE (v.singers.section[j] >= 0 && v.singers.section[j] <= 3);
+            ASSERT_TRUE (v.singers.section[j] >= Section::bass && v.singers.section[j] <= Section::soprano);
     }
     h.render (48000);
     h->allNotesOff();
@@ -330,14 +332,15 @@ TEST (NoteAllocation, ReStruckHeldNoteKeepsItsSingersAndPosition)
         h.set (ParamIndex::join, (float) join);
         h.set (ParamIndex::onset, 7.0f);
         auto& e = *h;
+        h.set (ParamIndex::onsetSpread, 0.0f);
         e.noteOn (60, 1.0f);
-        h.render (24000);
-        auto& v = e.voices[0];
+        h.render (1280); // inside the onset "s"
+        const auto& v = view (e).voice (0);
         const double position = v.elapsed;
         const double phase = v.singers.phase[2];
         const int count = v.singerCount;
-        v.singers.noiseEnv[1] = 0.7f;
-        v.singers.consPhase[0] = consOnset;
+        ASSERT_EQ (v.singers.consPhase[0], (int) consOnset);
+        ASSERT_GT (v.singers.noiseEnv[1], 0.0f);
 
         e.noteOn (60, 0.8f);
         EXPECT_EQ (activeCount (e), 1);
@@ -363,13 +366,13 @@ TEST (NoteAllocation, ReVoicedSlotCarriesNothingOfTheOldNote)
         e.noteOn (40 + n, 1.0f);
     e.noteOff (40);
 
-    auto& s = e.voices[0].singers;
+    auto& s = setup (e).voice (0).singers;
     for (int j = 0; j < maxSingers; ++j)
     {
-        s.hitKind[j] = 5;
-        s.pendingHit[j] = 3;
+        s.hitKind[j] = RestKind::kick;
+        s.pendingHit[j] = RestKind::click;
         s.hitPoint[j] = 2;
-        s.restKind[j] = 8;
+        s.restKind[j] = RestKind::trill;
         s.fricAmount[j] = 1.0f;
         s.fricLevel[j] = 0.5f;
         s.trillDepth[j] = 0.9f;
@@ -377,13 +380,13 @@ TEST (NoteAllocation, ReVoicedSlotCarriesNothingOfTheOldNote)
     }
 
     e.noteOn (90, 1.0f);
-    ASSERT_EQ (e.lastVoice, 0);
-    for (int j = 0; j < e.voices[0].singerCount; ++j)
+    ASSERT_EQ (view (e).lastVoice(), 0);
+    for (int j = 0; j < view (e).voice (0).singerCount; ++j)
     {
-        EXPECT_EQ (s.hitKind[j], -1);
-        EXPECT_EQ (s.pendingHit[j], -1);
+        EXPECT_EQ (s.hitKind[j], (int) RestKind::none);
+        EXPECT_EQ (s.pendingHit[j], (int) RestKind::none);
         EXPECT_EQ (s.hitPoint[j], -1);
-        EXPECT_EQ (s.restKind[j], -1);
+        EXPECT_EQ (s.restKind[j], (int) RestKind::none);
         EXPECT_EQ (s.fricAmount[j], 0.0f);
         EXPECT_EQ (s.fricLevel[j], 0.0f);
         EXPECT_EQ (s.trillDepth[j], 0.0f);
@@ -394,14 +397,14 @@ TEST (NoteAllocation, ReVoicedSlotCarriesNothingOfTheOldNote)
 TEST (NoteAllocation, FreshSingersHaveNoneMarkers)
 {
     EngineHarness h;
-    for (const auto& v : h->voices)
+    for (const auto& v : view (*h).voices())
         for (int j = 0; j < maxSingers; ++j)
         {
-            EXPECT_EQ (v.singers.restKind[j], -1);
-            EXPECT_EQ (v.singers.hitKind[j], -1);
-            EXPECT_EQ (v.singers.pendingHit[j], -1);
+            EXPECT_EQ (v.singers.restKind[j], (int) RestKind::none);
+            EXPECT_EQ (v.singers.hitKind[j], (int) RestKind::none);
+            EXPECT_EQ (v.singers.pendingHit[j], (int) RestKind::none);
             EXPECT_EQ (v.singers.hitPoint[j], -1);
-            EXPECT_EQ (v.singers.section[j], -1);
+            EXPECT_EQ (v.singers.section[j], (int) Section::none);
         }
 }
 
@@ -409,11 +412,11 @@ TEST (NoteAllocation, OnsetConsonantStartsEverySingerAfterItsDelay)
 {
     EngineHarness h;
     h.set (ParamIndex::onset, 7.0f); // S
-    h.set (ParamIndex::choir, 1.0f);
+    h.set (ParamIndex::choir, (float) ChoirType::automatic);
     h->noteOn (60, 1.0f);
-    const auto& v = h->voices[0];
+    const auto& v = view (*h).voice (0);
     ASSERT_EQ (v.singerCount, 6);
-    const float s = h->consonantSets[7].durationMs;
+    const float s = view (*h).tables().consonants[7].durationMs;
     for (int j = 0; j < v.singerCount; ++j)
     {
         EXPECT_EQ (v.singers.consPhase[j], (int) consOnset);
@@ -452,9 +455,9 @@ TEST (NoteAllocation, NoteOffAndEndingConsonants)
         h.set (ParamIndex::sib, c.sib);
         h->noteOn (60, 1.0f);
         h->noteOff (61);
-        EXPECT_TRUE (h->voices[0].held);
+        EXPECT_TRUE (view (*h).voice (0).held);
         h->noteOff (60);
-        const auto& v = h->voices[0];
+        const auto& v = view (*h).voice (0);
         EXPECT_FALSE (v.held);
         EXPECT_TRUE (v.releasing);
         if (! c.consonant)
@@ -473,7 +476,7 @@ TEST (NoteAllocation, NoteOffAndEndingConsonants)
             EXPECT_GE (v.singers.consElapsed[j], -60.0f);
             longest = std::max (longest, v.singers.consLength[j] - v.singers.consElapsed[j]);
         }
-        EXPECT_FLOAT_EQ (v.releaseHoldMs, h->consonantSets[k].hasNoiseBand ? longest : 0.8f * longest);
+        EXPECT_FLOAT_EQ (v.releaseHoldMs, view (*h).tables().consonants[k].hasNoiseBand ? longest : 0.8f * longest);
     }
 }
 
@@ -484,13 +487,13 @@ TEST (NoteAllocation, ReleaseInALoopingModePlaysOnToTheEnd)
     h.set (ParamIndex::dur, 1000.0f);
     h->noteOn (60, 0.5f);
     h.render (48000 * 3 / 2); // 1.5 s into a 1 s loop
-    auto& v = h->voices[0];
+    const auto& v = view (*h).voice (0);
     h->noteOff (60);
     EXPECT_DOUBLE_EQ (v.releaseElapsed, v.elapsed);
-    EXPECT_FLOAT_EQ (v.releaseContourTime, h->timeline.contourTime (v.elapsed));
+    EXPECT_FLOAT_EQ (v.releaseContourTime, view (*h).follower().timeline().contourTime (v.elapsed));
     const float before = v.releaseContourTime;
-    EXPECT_FLOAT_EQ (h->voiceContourTime (v, v.elapsed + 100.0), std::min (before + 100.0f, h->timeline.length));
-    EXPECT_FLOAT_EQ (h->voiceContourTime (v, v.elapsed + 5000.0), h->timeline.length);
+    EXPECT_FLOAT_EQ (view (*h).follower().voiceContourTime (v, v.elapsed + 100.0), std::min (before + 100.0f, view (*h).follower().timeline().length));
+    EXPECT_FLOAT_EQ (view (*h).follower().voiceContourTime (v, v.elapsed + 5000.0), view (*h).follower().timeline().length);
 }
 
 TEST (NoteAllocation, AllNotesOffReleasesEveryHeldVoice)
@@ -502,8 +505,8 @@ TEST (NoteAllocation, AllNotesOffReleasesEveryHeldVoice)
     h->allNotesOff();
     for (int i = 0; i < 3; ++i)
     {
-        EXPECT_FALSE (h->voices[i].held);
-        EXPECT_TRUE (h->voices[i].releasing);
+        EXPECT_FALSE (view (*h).voice (i).held);
+        EXPECT_TRUE (view (*h).voice (i).releasing);
     }
     EXPECT_EQ (slotOfNote (*h, 67), 2);
 }
@@ -511,16 +514,16 @@ TEST (NoteAllocation, AllNotesOffReleasesEveryHeldVoice)
 TEST (NoteAllocation, SingerDrawsComeInTheirFixedOrder)
 {
     EngineHarness h;
-    h.set (ParamIndex::choir, 1.0f); // Auto
+    h.set (ParamIndex::choir, (float) ChoirType::automatic); // Auto
     h.set (ParamIndex::singers, 1.0f);
     h->noteOn (60, 1.0f);
-    const auto& s = h->voices[0].singers;
-    ASSERT_EQ (h->voices[0].singerCount, 1);
+    const auto& s = view (*h).voice (0).singers;
+    ASSERT_EQ (view (*h).voice (0).singerCount, 1);
 
     // One singer: no entry delay, spread, detune, depth, scoop direction, breath decay or entry
     // draws, but the five pitch-variety draws are always taken.
     VoiceRandom r { 22222u };
-    const float variety = h->param (ParamIndex::variety);
+    const float variety = view (*h).param (ParamIndex::variety);
     r.bipolar(); // speed
     const float auto60 = std::log2 (1.16f); // clamp ((60 - 52) / 10) = 0.8 > frac (0.31)
     EXPECT_FLOAT_EQ (s.formantScale[0], r.bipolar() * 0.03f * variety + auto60);
@@ -530,20 +533,20 @@ TEST (NoteAllocation, SingerDrawsComeInTheirFixedOrder)
     EXPECT_FLOAT_EQ (s.breathiness[0], 1.0f + r.bipolar() * 0.5f * variety);
     EXPECT_EQ (s.detune[0], 0.0f);
     EXPECT_EQ (s.vibDepthFactor[0], 1.0f);
-    EXPECT_FLOAT_EQ (s.vibDelay[0], (0.75f + r.unipolar() * 0.6f) * h->param (ParamIndex::vibDelay));
+    EXPECT_FLOAT_EQ (s.vibDelay[0], (0.75f + r.unipolar() * 0.6f) * view (*h).param (ParamIndex::vibDelay));
     for (int k = 0; k < 5; ++k)
         r.bipolar();
     EXPECT_FLOAT_EQ (s.pitchVariety[0][0], 1.0f);
     EXPECT_FLOAT_EQ (s.pitchVariety[4][0], 0.0f);
-    EXPECT_FLOAT_EQ (s.scoopNow[0], -(0.35f + r.unipolar() * 0.65f) * h->param (ParamIndex::scoop));
-    EXPECT_FLOAT_EQ (s.scoopTime[0], (0.6f + r.unipolar() * 0.8f) * h->param (ParamIndex::scoopTime));
+    EXPECT_FLOAT_EQ (s.scoopNow[0], -(0.35f + r.unipolar() * 0.65f) * view (*h).param (ParamIndex::scoop));
+    EXPECT_FLOAT_EQ (s.scoopTime[0], (0.6f + r.unipolar() * 0.8f) * view (*h).param (ParamIndex::scoopTime));
     if (r.unipolar() >= 0.2f)
         r.unipolar();
     EXPECT_EQ (s.onsetBreath[0], 1.0f);
     EXPECT_FLOAT_EQ (s.breathRamp[0], 12.0f + r.unipolar() * 50.0f);
-    EXPECT_FLOAT_EQ (s.attackTime[0], (0.75f + r.unipolar() * 0.5f) * h->param (ParamIndex::attack));
+    EXPECT_FLOAT_EQ (s.attackTime[0], (0.75f + r.unipolar() * 0.5f) * view (*h).param (ParamIndex::attack));
     EXPECT_FLOAT_EQ (s.leanRate[0], 0.8f + r.unipolar() * 0.4f);
-    EXPECT_EQ (h->rngVoice.state, r.state) << "no further draws";
+    EXPECT_EQ (view (*h).shared().rngVoice.state, r.state) << "no further draws";
 
     // Phases and the noise seed: four phase draws per singer.
     PhaseRandom p { 12345u };
@@ -551,5 +554,5 @@ TEST (NoteAllocation, SingerDrawsComeInTheirFixedOrder)
     EXPECT_EQ (s.vibPhase[0], p.fraction());
     EXPECT_EQ (s.leanPhase[0], p.fraction());
     EXPECT_EQ (s.noiseState[0], (std::uint32_t) ((double) p.fraction() * 2000000000.0) + 1u);
-    EXPECT_EQ (h->rngPhase.state, p.state);
+    EXPECT_EQ (view (*h).shared().rngPhase.state, p.state);
 }

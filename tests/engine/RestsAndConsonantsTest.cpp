@@ -9,6 +9,8 @@
 
 using namespace Cantrel;
 using Cantrel::Test::EngineHarness;
+using Cantrel::Test::setup;
+using Cantrel::Test::view;
 using Cantrel::Test::sungPoint;
 
 // The sound of the contour's rests and consonants and of the note's onset and ending, measured
@@ -26,7 +28,7 @@ void plainSinger (EngineHarness& e, std::initializer_list<Point> points)
 {
     e.set (ParamIndex::velSpeed, 0.0f);
     e.set (ParamIndex::speedVar, 0.0f);
-    e.set (ParamIndex::choir, 1.0f);
+    e.set (ParamIndex::choir, (float) ChoirType::automatic);
     e.set (ParamIndex::singers, 1.0f);
     e.set (ParamIndex::scoop, 0.0f);
     e.set (ParamIndex::vibDepth, 0.0f);
@@ -85,7 +87,7 @@ TEST (RestsAndConsonants, HitsFallOnTheGridAtTheHostTempo)
 {
     EngineHarness e;
     plainSinger (e, { sungPoint (0, 6, 0, 3, 4), sungPoint (1000) }); // clicks on 1/16
-    e->tempo = 90.0;                                         // every 166.7 ms
+    e->setTempo (90.0);                                         // every 166.7 ms
     e->noteOn (60, 1.0f);
     const auto out = e.render (samples (1000));
 
@@ -127,7 +129,7 @@ TEST (RestsAndConsonants, FryDropsToACreakAndComesBack)
     EngineHarness e;
     plainSinger (e, { sungPoint (0, 6, 0, 10), sungPoint (2000) });
     e->noteOn (57, 1.0f);
-    const auto& s = e->voices[0].singers;
+    const auto& s = view (*e).voice (0).singers;
 
     // Mean frequency over 300 ms from the oscillator's phase: 40 + 22 frac(0.4) Hz for the singer
     // at spread position 0; the per-period jitter of 7% averages to about 2% over 15 periods.
@@ -188,7 +190,7 @@ TEST (RestsAndConsonants, EndingConsonantsHoldTheReleaseAndShapeIt)
         e->noteOn (57, 1.0f);
         e.render (samples (500));
         e->noteOff (57);
-        const auto& v = e->voices[0];
+        const auto& v = view (*e).voice (0);
         const float hold = v.releaseHoldMs;
         EXPECT_GT (hold, 0.8f * 0.8f * 170.0f * 1.4f); // 0.8 x (lag + 0.8..1.2 x 170 x 1.4)
         e.render (samples (hold - 10.0f));
@@ -228,7 +230,7 @@ TEST (RestsAndConsonants, LoopedConsonantIsSungOncePerPass)
         EngineHarness e;
         e.set (ParamIndex::mode, 1.0f);
         e.set (ParamIndex::dur, 1000.0f);
-        e.set (ParamIndex::choir, 1.0f);
+        e.set (ParamIndex::choir, (float) ChoirType::automatic);
         e.set (ParamIndex::singers, 1.0f);
         Contour contour;
         contour.count = 2;
@@ -237,13 +239,14 @@ TEST (RestsAndConsonants, LoopedConsonantIsSungOncePerPass)
         e->setContour (contour);
         e->noteOn (60, 1.0f);
 
-        auto& v = e->voices[0];
+        const auto probed = Cantrel::Test::copyOfVoice (*e, 0);
+        auto& v = *probed;
         int closures = 0;
         bool closed = false;
         for (double elapsed = 0.0; elapsed < 2900.0; elapsed += 1.0)
         {
             v.elapsed = elapsed;
-            e->singerTargets (v, 0, e->voiceContourTime (v, elapsed), 0.0f);
+            view (*e).follower().singerTargets (v, 0, view (*e).follower().voiceContourTime (v, elapsed), 0.0f);
             const bool nowClosed = v.singers.voicingGate[0] == 0.0f;
             closures += nowClosed && ! closed;
             closed = nowClosed;

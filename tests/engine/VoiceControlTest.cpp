@@ -9,6 +9,8 @@
 
 using namespace Cantrel;
 using Cantrel::Test::EngineHarness;
+using Cantrel::Test::setup;
+using Cantrel::Test::view;
 
 namespace
 {
@@ -51,7 +53,7 @@ TEST (VoiceControl, SungPitchMatchesTheNoteInEveryControlBlock)
     EngineHarness e;
     plainSinger (e, 1.0f);
     e->noteOn (69, 1.0f);
-    ASSERT_EQ (e->voices[0].singerCount, 1);
+    ASSERT_EQ (view (*e).voice (0).singerCount, 1);
 
     // The only pitch movement left is the per-block jitter of 0.0007 x 0.3 (0.36 cent at most).
     for (int block = 0; block < 40; ++block)
@@ -67,7 +69,7 @@ TEST (VoiceControl, FullPitchWheelRaisesByTheBendRange)
     EngineHarness e;
     plainSinger (e, 1.0f);
     e->noteOn (69, 1.0f);
-    e->bendTarget = 2.0f * 8191.0f / 8192.0f; // wheel at 16383 with "bendRange" 2
+    e->setBendTarget (2.0f * 8191.0f / 8192.0f); // wheel at 16383 with "bendRange" 2
     e.render (48000);                           // the bend glides in by half per chunk
     const double expected = 2.0 * 8191.0 / 8192.0 * 100.0;
     EXPECT_NEAR (cents (oscillatorFrequency (e, 4800) / 440.0), expected, 0.4);
@@ -95,7 +97,7 @@ TEST (VoiceControl, SustainedVowelFormantsAreTheTableValuesWithTheirFloors)
         e->noteOn (c.note, 1.0f);
         e.render (24000);
 
-        const auto& s = e->voices[0].singers;
+        const auto& s = view (*e).voice (0).singers;
         const float f = 440.0f * std::exp2 ((c.note - 69) / 12.0f);
         const float f1 = c.f1 > 0 ? c.f1 : 1.12f * f;
         const float f2 = c.f2 > 0 ? c.f2 : f1 + 200.0f;
@@ -120,7 +122,7 @@ TEST (VoiceControl, ReleaseFallsFortyDecibelsOverTheReleaseTimeAndThenIsSilent)
     e.render (24000);
     e->noteOff (60);
 
-    const auto& v = e->voices[0];
+    const auto& v = view (*e).voice (0);
     e.render (9600); // 200 ms
     EXPECT_NEAR (20.0 * std::log10 (v.level), -40.0, 0.5);
 
@@ -146,7 +148,7 @@ TEST (VoiceControl, LoudnessNormaliserRunsEveryFourthUpdate)
     e->setContour (c);
     e->noteOn (57, 1.0f);
 
-    const auto& s = e->voices[0].singers;
+    const auto& s = view (*e).voice (0).singers;
     float previous = -1.0f;
     int changes = 0;
     for (int block = 0; block < 200; ++block)
@@ -190,11 +192,11 @@ TEST (VoiceControl, LaneDesignsMatchEachSingersOwnDesign)
         e->setContour (c);
         e->noteOn (52, 1.0f);
 
-        const auto& v = e->voices[0];
+        const auto& v = view (*e).voice (0);
         const auto& s = v.singers;
         const int n = v.singerCount;
         ASSERT_EQ (n, expected);
-        const float sampleRate = 48000.0f, maxFreq = e->maxFreq;
+        const float sampleRate = 48000.0f, maxFreq = view (*e).shared().rate.maxFreq;
         int nasalDesigns = 0;
         for (int block = 0; block < 60; ++block)
         {

@@ -17,6 +17,8 @@
 
 using namespace Cantrel;
 using Cantrel::Test::EngineHarness;
+using Cantrel::Test::setup;
+using Cantrel::Test::view;
 
 namespace
 {
@@ -65,7 +67,7 @@ const std::vector<Phrase>& phrases()
         { "mouth sounds",
           [] (EngineHarness& e)
           {
-              e->tempo = 140.0;
+              e->setTempo (140.0);
               e.set (ParamIndex::dur, 500.0f);
               e.setPoints ({ point (0, 6, 0, 3, 4), point (120, 6, 0, 7, 6), point (200, 6, 0, 8),
                               point (280, 6, 0, 10), point (360, 7, 12), point (400, 6, 0, 5, 0) });
@@ -84,7 +86,7 @@ const std::vector<Phrase>& phrases()
               c.pitch.nodeCount = 2;
               c.pitch.addRegion ({ 100.0f, 400.0f, 40.0f, 6.0f });
               e->setContour (c);
-              e->bendTarget = 0.7f;
+              e->setBendTarget (0.7f);
           },
           { { 0, 48, 0.9f }, { 0, 64, 0.7f }, { 3000, 67, 0.5f }, { 12000, 64, 0.0f } },
           37 },
@@ -198,7 +200,7 @@ TEST (VoiceRender, GoldenPhrases)
 std::vector<float> renderChord (float perSection)
 {
     EngineHarness e;
-    e.set (ParamIndex::choir, 0.0f);
+    e.set (ParamIndex::choir, (float) ChoirType::satb);
     e.set (ParamIndex::satbPer, perSection);
     e.set (ParamIndex::onset, 7.0f);
     e.set (ParamIndex::release, 80.0f);
@@ -276,7 +278,7 @@ TEST (VoiceRender, RendersWithoutAllocating)
 TEST (VoiceRender, OneSingerReachesBothSidesEquallyAndTwoAreSplit)
 {
     EngineHarness e;
-    e.set (ParamIndex::choir, 1.0f);
+    e.set (ParamIndex::choir, (float) ChoirType::automatic);
     e.set (ParamIndex::singers, 1.0f);
     e->noteOn (60, 1.0f);
     const auto one = e.render (9600);
@@ -284,12 +286,12 @@ TEST (VoiceRender, OneSingerReachesBothSidesEquallyAndTwoAreSplit)
     EXPECT_EQ (std::memcmp (one.data(), one.data() + 9600, 9600 * sizeof (float)), 0);
 
     EngineHarness pair;
-    pair.set (ParamIndex::choir, 1.0f);
+    pair.set (ParamIndex::choir, (float) ChoirType::automatic);
     pair.set (ParamIndex::singers, 2.0f);
     pair.set (ParamIndex::spreadMs, 0.0f);
     pair->noteOn (60, 1.0f);
-    auto& s = pair->voices[0].singers;
-    ASSERT_EQ (pair->voices[0].singerCount, 2);
+    auto& s = setup (*pair).voice (0).singers;
+    ASSERT_EQ (view (*pair).voice (0).singerCount, 2);
     s.balance[1] = 0.0f; // silence the right-hand singer: the right channel keeps only the ring
     const auto two = pair.render (9600);
     const float leftLevel = Cantrel::Test::rms (two.data() + 4800, 4800);
@@ -306,19 +308,19 @@ TEST (VoiceRender, ExtremeInputsStayFinite)
         std::function<void (EngineHarness&)> apply;
     };
     const Case cases[] = {
-        { "pitch above the sample rate", [] (EngineHarness& e) { e->prepare (8000.0); e->noteOn (127, 1.0f); e->bendTarget = 12.0f; } },
-        { "a voice without singers", [] (EngineHarness& e) { e->noteOn (60, 1.0f); e->voices[0].singerCount = 0; } },
+        { "pitch above the sample rate", [] (EngineHarness& e) { e->prepare (8000.0); e->noteOn (127, 1.0f); e->setBendTarget (12.0f); } },
+        { "a voice without singers", [] (EngineHarness& e) { e->noteOn (60, 1.0f); setup (*e).voice (0).singerCount = 0; } },
         { "a tempo that is not a number", [] (EngineHarness& e)
           {
               e.setPoints ({ point (0, 6, 0, 5, 6), point (3000, 6) });
-              e->tempo = std::numeric_limits<double>::infinity();
+              e->setTempo (std::numeric_limits<double>::infinity());
               e->noteOn (40, 1.0f);
           } },
         { "an infinite note frequency folded for a hit", [] (EngineHarness& e)
           {
               e.setPoints ({ point (0, 6, 0, 3, 6), point (3000, 6) });
               e->noteOn (60, 1.0f);
-              e->voices[0].f0 = std::numeric_limits<float>::infinity();
+              setup (*e).voice (0).f0 = std::numeric_limits<float>::infinity();
           } },
     };
     for (const auto& c : cases)
@@ -330,8 +332,8 @@ TEST (VoiceRender, ExtremeInputsStayFinite)
         for (float x : out)
             finite = finite && std::isfinite (x);
         EXPECT_TRUE (finite) << c.what;
-        const auto& s = e->voices[0].singers;
-        for (int j = 0; j < e->voices[0].singerCount; ++j)
+        const auto& s = view (*e).voice (0).singers;
+        for (int j = 0; j < view (*e).voice (0).singerCount; ++j)
         {
             EXPECT_GE (s.phase[j], 0.0) << c.what;
             EXPECT_LT (s.phase[j], 1.0) << c.what;

@@ -1,6 +1,7 @@
 #include "engine/PatchMaker.h"
 #include "model/FactoryPatches.h"
 #include "model/ParamTable.h"
+#include "model/SoundCodes.h"
 #include "plugin/LevelMeasurement.h"
 #include "plugin/RandomPatches.h"
 
@@ -40,7 +41,7 @@ Patch silentPatch()
 {
     Patch patch;
     patch.name = "Silence";
-    patch.contour.points[0].rest = 2;
+    patch.contour.points[0].rest = RestKind::glottal;
     patch.contour.points[0].lvl = 0.0f;
     return patch;
 }

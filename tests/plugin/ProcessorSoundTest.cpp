@@ -1,5 +1,6 @@
 #include "engine/CpuFeatures.h"
 #include "engine/Limiter.h"
+#include "model/SoundCodes.h"
 #include "support/ProcessorHarness.h"
 #include "support/SignalMeasures.h"
 
@@ -26,7 +27,7 @@ double dB (double gain) { return 20.0 * std::log10 (std::max (gain, 1.0e-12)); }
 void steadyUnison (CantrelProcessor& p)
 {
     p.setContour (Contour {});
-    for (const auto& [index, value] : { std::pair { ParamIndex::choir, 3.0f }, { ParamIndex::singers, 1.0f },
+    for (const auto& [index, value] : { std::pair { ParamIndex::choir, (float) ChoirType::men }, { ParamIndex::singers, 1.0f },
                                         { ParamIndex::vibDepth, 0.0f }, { ParamIndex::drift, 0.0f },
                                         { ParamIndex::detune, 0.0f }, { ParamIndex::scoop, 0.0f },
                                         { ParamIndex::pitchVar, 0.0f }, { ParamIndex::lfoSpeed, 0.0f },

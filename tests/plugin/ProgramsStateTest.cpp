@@ -1,4 +1,5 @@
 #include "model/FactoryPatches.h"
+#include "model/SoundCodes.h"
 #include "plugin/CantrelProcessor.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +43,7 @@ Contour customContour()
     p.t = 750.0f;
     p.snd = 10;
     p.cons = 7;
-    p.rest = 3;
+    p.rest = RestKind::click;
     p.tight = 0.5f;
     p.alt[1] = { 4, 0.25f };
     c.insertPoint (p);

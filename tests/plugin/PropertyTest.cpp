@@ -3,6 +3,7 @@
 // silent once every note is released; values that are not numbers never reach the output.
 
 #include "model/ContourXml.h"
+#include "model/SoundCodes.h"
 #include "support/ProcessorHarness.h"
 #include "support/RandomSound.h"
 #include "support/TestRandom.h"
@@ -297,7 +298,7 @@ TEST (Property, NonFiniteContourFieldsNeverReachTheOutput)
             Point second;
             second.t = 300.0f;
             second.cons = 9;
-            second.rest = 1;
+            second.rest = RestKind::breath;
             c.insertPoint (second);
             c.loopStart = 0.0f;
             c.loopEnd = 300.0f;

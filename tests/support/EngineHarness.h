@@ -80,11 +80,21 @@ private:
     ChoirEngine* engine;
 };
 
+/** The read-only view of an engine's state. */
+inline ChoirEngine::TestView view (const ChoirEngine& engine) noexcept { return ChoirEngine::TestView (engine); }
+
+/** Access to arrange an engine's voices for a test. */
+inline ChoirEngine::TestSetup setup (ChoirEngine& engine) noexcept { return ChoirEngine::TestSetup (engine); }
+
+/** A copy of a voice, on the heap (it is too large for comfort on a stack), for probing the
+    contour follower without touching the engine. */
+inline std::unique_ptr<Voice> copyOfVoice (const ChoirEngine& engine, int slot) { return std::make_unique<Voice> (view (engine).voice (slot)); }
+
 /** The first singer's mean glottal frequency (Hz) over the next n samples, from its phase,
     rendered sample by sample so that every period is counted. */
 inline double oscillatorFrequency (EngineHarness& e, int n, double sampleRate = 48000.0)
 {
-    const auto& s = e->voices[0].singers;
+    const auto& s = view (*e).voice (0).singers;
     double travelled = 0.0;
     for (int i = 0; i < n; ++i)
     {

@@ -544,7 +544,7 @@ void expectSame (const Patch& made, const Patch& expected)
 
 } // namespace
 
-TEST (PatchMakerConformance, RandomPatchesDrawEveryValueInTheirOrder)
+TEST (PatchMakerReference, RandomPatchesDrawEveryValueInTheirOrder)
 {
     for (int style = 0; style <= 9; ++style)
         for (int seed = 0; seed < 120; ++seed)
@@ -558,7 +558,7 @@ TEST (PatchMakerConformance, RandomPatchesDrawEveryValueInTheirOrder)
         }
 }
 
-TEST (PatchMakerConformance, VariedPatchesDrawEveryNudgeInTheirOrder)
+TEST (PatchMakerReference, VariedPatchesDrawEveryNudgeInTheirOrder)
 {
     for (int seed = 0; seed < 200; ++seed)
     {

@@ -271,7 +271,7 @@ float runBoth (Unit&, Reference&, int blocks, int blockSize, Settings&& settings
 }
 } // namespace
 
-TEST (EffectsConformance, EnsembleFollowsItsFormulasForEveryType)
+TEST (EffectsReference, EnsembleFollowsItsFormulasForEveryType)
 {
     // The unit's sines are a polynomial within 3e-7 of the library's. A sine sets a delay of up to
     // about 600 samples, so the taps may sit 2e-4 samples apart; on noise that moves by at most 1
@@ -294,7 +294,7 @@ TEST (EffectsConformance, EnsembleFollowsItsFormulasForEveryType)
         }
 }
 
-TEST (EffectsConformance, EchoFollowsItsFormulasWhileTimeMixAndPingPongChange)
+TEST (EffectsReference, EchoFollowsItsFormulasWhileTimeMixAndPingPongChange)
 {
     // The unit's tanh is a rational fit within 1e-6 of the library's; that moves the output far
     // below 1e-5, a wrong coefficient or crossing far above.
@@ -314,7 +314,7 @@ TEST (EffectsConformance, EchoFollowsItsFormulasWhileTimeMixAndPingPongChange)
     }
 }
 
-TEST (EffectsConformance, ReverbFollowsItsFormulasExactly)
+TEST (EffectsReference, ReverbFollowsItsFormulasExactly)
 {
     // The same float operations in the same order: the outputs agree to the bit.
     for (double rate : { 44100.0, 96000.0 })

@@ -1,3 +1,6 @@
+// The singers' filters, envelopes, pitch glides, consonants and percussion hits against their
+// formulas written out once more: the engine's values at chosen moments, computed again here.
+
 #include "support/EngineHarness.h"
 #include "support/SignalMeasures.h"
 
@@ -12,6 +15,8 @@
 
 using namespace Cantrel;
 using Cantrel::Test::EngineHarness;
+using Cantrel::Test::setup;
+using Cantrel::Test::view;
 using Cantrel::Test::sungPoint;
 
 // The control update, the per-sample source and the contour targets checked against the
@@ -31,7 +36,7 @@ void plainSinger (EngineHarness& e)
 {
     e.set (ParamIndex::velSpeed, 0.0f);
     e.set (ParamIndex::speedVar, 0.0f);
-    e.set (ParamIndex::choir, 3.0f);
+    e.set (ParamIndex::choir, (float) ChoirType::men);
     e.set (ParamIndex::singers, 1.0f);
     e.set (ParamIndex::variety, 0.0f);
     e.set (ParamIndex::life, 0.0f);
@@ -81,7 +86,7 @@ struct DesignCase
     float lvl;
 };
 
-TEST (EngineConformance, SingerFiltersAndNormaliserFollowTheirFormulas)
+TEST (EngineFormulas, SingerFiltersAndNormaliserFollowTheirFormulas)
 {
     const DesignCase cases[] = {
         { 6, 57, 0.5f },  // ah at 220 Hz, a soft point widens B1
@@ -99,7 +104,7 @@ TEST (EngineConformance, SingerFiltersAndNormaliserFollowTheirFormulas)
         e->noteOn (c.note, 1.0f);
         e.render (1); // the first control update
 
-        const auto& s = e->voices[0].singers;
+        const auto& s = view (*e).voice (0).singers;
         const auto& shaped = s.shaped[0];
         const auto& row = vowelSpec (c.vowel);
         const double f = 440.0 * std::exp2 ((c.note - 69) / 12.0);
@@ -165,10 +170,10 @@ TEST (EngineConformance, SingerFiltersAndNormaliserFollowTheirFormulas)
 // ---------------------------------------------------------------------------------------------
 // The voice-level part of the control update.
 
-TEST (EngineConformance, VoiceStageFollowsItsFormulas)
+TEST (EngineFormulas, VoiceStageFollowsItsFormulas)
 {
     EngineHarness e;
-    e.set (ParamIndex::choir, 1.0f); // Auto: some singers get the upper formant shift
+    e.set (ParamIndex::choir, (float) ChoirType::automatic); // Auto: some singers get the upper formant shift
     e.set (ParamIndex::singers, 3.0f);
     e.set (ParamIndex::onset, 7.0f); // S, so the voice's noise band sounds
     e.set (ParamIndex::sing, 0.6f);
@@ -176,7 +181,7 @@ TEST (EngineConformance, VoiceStageFollowsItsFormulas)
     e->noteOn (62, 0.7f);
     e.render (1);
 
-    const auto& v = e->voices[0];
+    const auto& v = view (*e).voice (0);
     const auto& s = v.singers;
     ASSERT_EQ (v.singerCount, 3);
     const int k = 2; // (3 + 1) / 2
@@ -227,7 +232,7 @@ TEST (EngineConformance, VoiceStageFollowsItsFormulas)
     // voiceNorm: 1 / sqrt of the sounding voices at note on, then glides by 5 % per update.
     EXPECT_FLOAT_EQ (v.voiceNorm, 1.0f);
     e->noteOn (69, 0.7f);
-    EXPECT_FLOAT_EQ (e->voices[1].voiceNorm, (float) (1.0 / std::sqrt (2.0)));
+    EXPECT_FLOAT_EQ (view (*e).voice (1).voiceNorm, (float) (1.0 / std::sqrt (2.0)));
     const int updates = 20;
     e.render (updates * 128);
     const double target = 1.0 / std::sqrt (2.0);
@@ -237,7 +242,7 @@ TEST (EngineConformance, VoiceStageFollowsItsFormulas)
 // ---------------------------------------------------------------------------------------------
 // Pitch: vibrato delay and fade-in, scoop.
 
-TEST (EngineConformance, VibratoWaitsForItsDelayThenFadesInOver700Ms)
+TEST (EngineFormulas, VibratoWaitsForItsDelayThenFadesInOver700Ms)
 {
     EngineHarness e;
     plainSinger (e);
@@ -245,13 +250,13 @@ TEST (EngineConformance, VibratoWaitsForItsDelayThenFadesInOver700Ms)
     e.set (ParamIndex::vibRate, 5.0f);
     e.set (ParamIndex::vibDelay, 400.0f);
     e->noteOn (57, 1.0f);
-    const float delay = e->voices[0].singers.vibDelay[0]; // 300 to 540 ms: (0.75 + u 0.6) x 400
+    const float delay = view (*e).voice (0).singers.vibDelay[0]; // 300 to 540 ms: (0.75 + u 0.6) x 400
     ASSERT_GE (delay, 300.0f);
     ASSERT_LE (delay, 540.0f);
 
     // Per block: the pitch the oscillator ran at, in cents from the note, against the singer's
     // time at that block's update and the vibrato it computed there.
-    const auto& s = e->voices[0].singers;
+    const auto& s = view (*e).voice (0).singers;
     const int blocks = (int) ((delay + 700.0f + 1000.0f) / blockMs);
     double beforeDelay = 0.0, full = 0.0;
     for (int k = 0; k < blocks; ++k)
@@ -276,7 +281,7 @@ TEST (EngineConformance, VibratoWaitsForItsDelayThenFadesInOver700Ms)
     EXPECT_LT (full, 40.0 * 1.25 + 0.4);
 }
 
-TEST (EngineConformance, ScoopRisesIntoTheNoteAlongItsTwoStageGlide)
+TEST (EngineFormulas, ScoopRisesIntoTheNoteAlongItsTwoStageGlide)
 {
     EngineHarness e;
     plainSinger (e);
@@ -284,7 +289,7 @@ TEST (EngineConformance, ScoopRisesIntoTheNoteAlongItsTwoStageGlide)
     e.set (ParamIndex::scoopTime, 200.0f);
     e->noteOn (57, 1.0f);
 
-    const auto& s = e->voices[0].singers;
+    const auto& s = view (*e).voice (0).singers;
     double remaining = s.scoopRemaining[0], now = s.scoopNow[0];
     ASSERT_LT (now, -34.9); // one singer always starts below: -(0.35 .. 1) x 100 cents
     ASSERT_GT (now, -100.1);
@@ -303,13 +308,13 @@ TEST (EngineConformance, ScoopRisesIntoTheNoteAlongItsTwoStageGlide)
 // ---------------------------------------------------------------------------------------------
 // Level: attack, onset consonant without sibilance.
 
-TEST (EngineConformance, AttackRisesAlongASmoothstepOverTheAttackTime)
+TEST (EngineFormulas, AttackRisesAlongASmoothstepOverTheAttackTime)
 {
     EngineHarness e;
     plainSinger (e);
     e.set (ParamIndex::attack, 400.0f);
     e->noteOn (69, 1.0f);
-    const double attack = e->voices[0].singers.attackTime[0]; // 300 to 500 ms
+    const double attack = view (*e).voice (0).singers.attackTime[0]; // 300 to 500 ms
     const auto out = e.render ((int) (fs * 1.2));
 
     // RMS over 8 blocks (about 9 periods of 440 Hz) against the root mean square of the
@@ -330,14 +335,14 @@ TEST (EngineConformance, AttackRisesAlongASmoothstepOverTheAttackTime)
     }
 }
 
-TEST (EngineConformance, OnsetSibilantWithoutSibilanceIsSilentWhileItHolds)
+TEST (EngineFormulas, OnsetSibilantWithoutSibilanceIsSilentWhileItHolds)
 {
     EngineHarness e;
     plainSinger (e);
     e.set (ParamIndex::onset, 7.0f); // S
     e.set (ParamIndex::sib, 0.0f);
     e->noteOn (57, 1.0f);
-    const float length = e->voices[0].singers.consLength[0]; // (0.8 .. 1.2) x 180 ms
+    const float length = view (*e).voice (0).singers.consLength[0]; // (0.8 .. 1.2) x 180 ms
     ASSERT_NEAR (length, 180.0f, 36.1f);
 
     const auto out = e.render ((int) fs);
@@ -353,13 +358,13 @@ TEST (EngineConformance, OnsetSibilantWithoutSibilanceIsSilentWhileItHolds)
 // ---------------------------------------------------------------------------------------------
 // The glottal source and percussion.
 
-TEST (EngineConformance, GlottisIsOpenForTheOpenQuotientOfEachPeriod)
+TEST (EngineFormulas, GlottisIsOpenForTheOpenQuotientOfEachPeriod)
 {
     EngineHarness e;
     plainSinger (e);
     e.set (ParamIndex::oq, 0.85f);
     e->noteOn (45, 1.0f); // 110 Hz: 436 samples a period
-    const auto& s = e->voices[0].singers;
+    const auto& s = view (*e).voice (0).singers;
     int open = 0;
     const int n = (int) fs;
     for (int i = 0; i < n; ++i)
@@ -378,7 +383,7 @@ TEST (EngineConformance, GlottisIsOpenForTheOpenQuotientOfEachPeriod)
     b.set (ParamIndex::breath, 1.0f);
     b->noteOn (45, 1.0f);
     b.render (128);
-    EXPECT_EQ (b->voices[0].singers.baseOq[0], 0.86f);
+    EXPECT_EQ (view (*b).voice (0).singers.baseOq[0], 0.86f);
 }
 
 namespace
@@ -394,18 +399,18 @@ void restAtStart (EngineHarness& e, int kind)
 }
 } // namespace
 
-TEST (EngineConformance, ClickIsOneBandLimitedTickThatEndsAfter40Ms)
+TEST (EngineFormulas, ClickIsOneBandLimitedTickThatEndsAfter40Ms)
 {
     EngineHarness e;
     restAtStart (e, 3);
     e->noteOn (60, 1.0f);
     const auto out = e.render ((int) (0.5 * fs));
-    const auto& s = e->voices[0].singers;
+    const auto& s = view (*e).voice (0).singers;
 
     // 261.6 Hz folded by octaves into [1100, 2200): 2093 Hz.
     const double d = 440.0 * std::exp2 (-9.0 / 12.0) * 8.0;
     EXPECT_NEAR (s.hitFreq[0], d, 0.01);
-    EXPECT_EQ (s.hitKind[0], -1);
+    EXPECT_EQ (s.hitKind[0], (int) RestKind::none);
 
     // The tick starts within its random late start (at most 6.4 ms at tightness 0) ...
     const int start = Cantrel::Test::firstIndexAbove (out.data(), (int) fs / 2, 1.0e-6f);
@@ -421,14 +426,14 @@ TEST (EngineConformance, ClickIsOneBandLimitedTickThatEndsAfter40Ms)
     EXPECT_GT (atCentre, 10.0 * Cantrel::Test::levelAt (out.data() + start, 2048, fs, d * 2.0));
 }
 
-TEST (EngineConformance, KickFallsFromThreeAndAHalfTimesItsPitchWithA7MsTimeConstant)
+TEST (EngineFormulas, KickFallsFromThreeAndAHalfTimesItsPitchWithA7MsTimeConstant)
 {
     EngineHarness e;
     restAtStart (e, 5);
     e->noteOn (57, 1.0f); // 220 Hz folded into [45, 90): 55 Hz
-    const auto& s = e->voices[0].singers;
+    const auto& s = view (*e).voice (0).singers;
     e.render (1);
-    ASSERT_EQ (s.hitKind[0], 5);
+    ASSERT_EQ (s.hitKind[0], (int) RestKind::kick);
     EXPECT_NEAR (s.hitFreq[0], 55.0, 0.01);
 
     // Step to the hit's first sample, then follow its phase sample by sample.
@@ -461,25 +466,26 @@ struct TargetProbe
         e.set (ParamIndex::artic, artic);
         e.setPoints (points);
         e->noteOn (60, 1.0f);
+        voice = Cantrel::Test::copyOfVoice (*e, 0);
     }
 
     const FormantSet& at (float x, float lambda = 0.0f)
     {
-        auto& v = e->voices[0];
-        v.elapsed = x;
-        e->singerTargets (v, 0, x, lambda);
-        return v.singers.target[0];
+        voice->elapsed = x;
+        view (*e).follower().singerTargets (*voice, 0, x, lambda);
+        return voice->singers.target[0];
     }
 
-    const SingerBank& singers() { return e->voices[0].singers; }
+    const SingerBank& singers() { return voice->singers; }
 
     EngineHarness e;
+    std::unique_ptr<Voice> voice; ///< the first voice as the note started it, probed in place
 };
 
 float lg (float x) { return std::log2 (x); }
 } // namespace
 
-TEST (EngineConformance, MovementZeroFreezesLeanAndWobbleAndFullMovementSweepsTheLean)
+TEST (EngineFormulas, MovementZeroFreezesLeanAndWobbleAndFullMovementSweepsTheLean)
 {
     for (float life : { 0.0f, 2.0f })
     {
@@ -494,7 +500,7 @@ TEST (EngineConformance, MovementZeroFreezesLeanAndWobbleAndFullMovementSweepsTh
         e->noteOn (57, 1.0f);
         e.render (48000); // past the attack
 
-        const auto& s = e->voices[0].singers;
+        const auto& s = view (*e).voice (0).singers;
         const float ah = lg (1100.0f), ee = lg (2150.0f);
         const float gain = s.voicedGain[0];
         float lowest = 100.0f, highest = 0.0f;
@@ -527,7 +533,7 @@ TEST (EngineConformance, MovementZeroFreezesLeanAndWobbleAndFullMovementSweepsTh
     }
 }
 
-TEST (EngineConformance, ChosenAlternateReplacesTheSoundAndGlidesWhenItIsADiphthong)
+TEST (EngineFormulas, ChosenAlternateReplacesTheSoundAndGlidesWhenItIsADiphthong)
 {
     struct Case
     {
@@ -548,12 +554,12 @@ TEST (EngineConformance, ChosenAlternateReplacesTheSoundAndGlidesWhenItIsADiphth
         p.leanAmt = 1.0f;
         p.alt[0] = { c.alternate, 1.0f };
         TargetProbe probe ({ p });
-        ASSERT_EQ (probe.e->voices[0].altChoice[0], 1);
+        ASSERT_EQ (view (*probe.e).voice (0).altChoice[0], 1);
         EXPECT_NEAR (std::exp2 (probe.at (c.x, c.lambda).logF2), c.f2, 0.001f * c.f2) << c.alternate << " / " << c.lean << " at " << c.x;
     }
 }
 
-TEST (EngineConformance, ConsonantBeforeAPointIsHeldTo85PercentOfItsSegment)
+TEST (EngineFormulas, ConsonantBeforeAPointIsHeldTo85PercentOfItsSegment)
 {
     struct Case
     {
@@ -578,7 +584,7 @@ TEST (EngineConformance, ConsonantBeforeAPointIsHeldTo85PercentOfItsSegment)
     }
 }
 
-TEST (EngineConformance, VelarBurstTakesItsBandFromTheVowelsSecondFormant)
+TEST (EngineFormulas, VelarBurstTakesItsBandFromTheVowelsSecondFormant)
 {
     // k after ee: no locus F2 and no burst frequency in its row, so the locus is ee's F2 x 1.08
     // (F3 x 1.12 above that) and the burst is centred at 1.15 x the target's F2.
@@ -636,7 +642,7 @@ NoteShape noteConsonantShape (bool onset, bool noiseBand, double p, double artic
 }
 } // namespace
 
-TEST (EngineConformance, NoteConsonantsShapeTheSoundAlongTheirPhases)
+TEST (EngineFormulas, NoteConsonantsShapeTheSoundAlongTheirPhases)
 {
     struct Case
     {
@@ -665,9 +671,9 @@ TEST (EngineConformance, NoteConsonantsShapeTheSoundAlongTheirPhases)
             e->noteOff (57);
         }
 
-        const auto& s = e->voices[0].singers;
+        const auto& s = view (*e).voice (0).singers;
         const int k = onset ? onsetConsonant (c.value) : codaConsonant (c.value);
-        const auto& cons = e->consonantSets[k];
+        const auto& cons = view (*e).tables().consonants[k];
         bool sawWeight = false, sawNoise = false;
         for (int block = 0; block < 150; ++block)
         {
@@ -696,17 +702,17 @@ TEST (EngineConformance, NoteConsonantsShapeTheSoundAlongTheirPhases)
     }
 }
 
-TEST (EngineConformance, BreathSetsRoughnessOpenQuotientAndBandwidths)
+TEST (EngineFormulas, BreathSetsRoughnessOpenQuotientAndBandwidths)
 {
     EngineHarness e;
-    e.set (ParamIndex::choir, 1.0f);
+    e.set (ParamIndex::choir, (float) ChoirType::automatic);
     e.set (ParamIndex::singers, 3.0f);
     e.set (ParamIndex::breath, 0.7f);
     e.set (ParamIndex::breathOn, 0.8f);
     e.set (ParamIndex::breathDecay, 300.0f);
     e.set (ParamIndex::oq, 0.8f);
     e->noteOn (50, 1.0f);
-    const auto& v = e->voices[0];
+    const auto& v = view (*e).voice (0);
     const auto& s = v.singers;
     ASSERT_EQ (v.singerCount, 3);
 
@@ -738,7 +744,7 @@ TEST (EngineConformance, BreathSetsRoughnessOpenQuotientAndBandwidths)
     EXPECT_TRUE (capped) << "the onset breath took the open quotient to its cap";
 }
 
-TEST (EngineConformance, PercussionHitsStartWithTheirBandsAndGains)
+TEST (EngineFormulas, PercussionHitsStartWithTheirBandsAndGains)
 {
     struct Case
     {
@@ -767,9 +773,9 @@ TEST (EngineConformance, PercussionHitsStartWithTheirBandsAndGains)
         e->noteOn (57, 1.0f);
         e.render (1);
 
-        const auto& s = e->voices[0].singers;
+        const auto& s = view (*e).voice (0).singers;
         ASSERT_EQ (s.hitKind[0], c.kind);
-        EXPECT_EQ (s.pendingHit[0], -1);
+        EXPECT_EQ (s.pendingHit[0], (int) RestKind::none);
         // A late start of up to (1 - 0.5) x 6 + 0.4 = 3.4 ms; one sample has run since.
         EXPECT_LE (s.hitPos[0], 1);
         EXPECT_GE (s.hitPos[0], 1 - (int) (0.0034 * fs) - 1);
@@ -789,7 +795,7 @@ TEST (EngineConformance, PercussionHitsStartWithTheirBandsAndGains)
     }
 }
 
-TEST (EngineConformance, EveryFilterIsDesignedAtOrBelowTheCapOfTheSampleRate)
+TEST (EngineFormulas, EveryFilterIsDesignedAtOrBelowTheCapOfTheSampleRate)
 {
     // At 16 kHz the cap is 7200 Hz: a note at 7.5 kHz puts the formant floors and the nasal pole
     // above it, and the hat's 7500 Hz band lies above it too.
@@ -798,14 +804,14 @@ TEST (EngineConformance, EveryFilterIsDesignedAtOrBelowTheCapOfTheSampleRate)
     e->prepare (rate);
     plainSinger (e);
     auto hat = sungPoint (0.0f, 1); // the rest carries the hum "nn" that follows it
-    hat.rest = 6;
+    hat.rest = RestKind::hat;
     e.setPoints ({ hat, sungPoint (2000.0f, 1) });
     e->noteOn (118, 1.0f);
     e.render (1);
 
-    const auto& v = e->voices[0];
+    const auto& v = view (*e).voice (0);
     const auto& s = v.singers;
-    ASSERT_EQ (s.hitKind[0], 6);
+    ASSERT_EQ (s.hitKind[0], (int) RestKind::hat);
     const auto frequencyOf = [rate] (double a1, double a2) { return std::acos (a1 / (2.0 * std::sqrt (-a2))) * rate / (2.0 * pi); };
     const auto bandCentre = [rate] (const float b1, const float b2)
     {

@@ -1,5 +1,6 @@
-#include "engine/ChoirEngine.h"
+#include "engine/SingerControl.h"
 
+#include "engine/Angles.h"
 #include "engine/FilterMath.h"
 #include "engine/LaneMath.h"
 
@@ -11,8 +12,8 @@ namespace Cantrel
 
 namespace
 {
-constexpr float pi = 3.14159265358979f;
-constexpr float twoPi = 6.28318530717959f;
+using Angles::pi;
+using Angles::twoPi;
 
 float frac (float x) noexcept { return x - std::floor (x); }
 
@@ -120,26 +121,31 @@ NoteConsonant endingShape (float p, bool noiseBand) noexcept
 }
 } // namespace
 
-void ChoirEngine::updateVoiceControl (Voice& voice)
+SingerControl::SingerControl (EngineShared& engineShared, const SoundTables& soundTables, const ContourFollower& contourFollower) noexcept
+    : shared (engineShared), rate (engineShared.rate), tables (soundTables), follower (contourFollower), voices (engineShared.voices)
+{
+}
+
+void SingerControl::update (Voice& voice)
 {
     auto& s = voice.singers;
     const int n = std::clamp (voice.singerCount, 0, maxSingers);
     const int k = std::max (1, (n + 1) / 2); // a voice without singers must not divide by zero
-    const float fs = (float) sampleRate;
+    const float fs = (float) rate.sampleRate;
 
     if (voice.releasing && voice.releaseHoldMs > 0.0f)
-        voice.releaseHoldMs -= blockMs;
+        voice.releaseHoldMs -= rate.blockMs;
 
-    voice.releaseDecay = std::exp (-blockMs * 4.6f / std::max (10.0f, param (ParamIndex::release)) / 128.0f);
+    voice.releaseDecay = std::exp (-rate.blockMs * 4.6f / std::max (10.0f, param (ParamIndex::release)) / 128.0f);
 
-    const float bendFactor = std::exp2 (bend / 12.0f);
+    const float bendFactor = std::exp2 (shared.bend / 12.0f);
     voice.pulseGain = 0.16f * 0.8f * param (ParamIndex::oq)
                     / (pi * std::max (1.0e-5f, voice.f0 * bendFactor / fs)) / std::sqrt ((float) k);
 
-    walkCoef = 1.0f - std::exp (-blockMs / 260.0f);
+    walkCoef = 1.0f - std::exp (-rate.blockMs / 260.0f);
 
     alignas (16) float lambda[maxSingers] = {};
-    leanValues (s, n, blockMs / 1000.0f * param (ParamIndex::leanRate), param (ParamIndex::life), lambda);
+    leanValues (s, n, rate.blockMs / 1000.0f * param (ParamIndex::leanRate), param (ParamIndex::life), lambda);
 
     // The singers' places and targets in the contour draw nothing from the voice generator, so
     // they come first for all singers; the draws follow in singer order, each singer's in the
@@ -155,9 +161,9 @@ void ChoirEngine::updateVoiceControl (Voice& voice)
     {
         brightSum += s.shaped[j].bright;
         scaleSum += s.scaleFactor (j, s.formantScale[j], [] (float x) { return std::exp2 (x); });
-        if (s.side[j] != 1)
+        if (s.side[j] != sideRight)
             noiseLeft += s.noiseEnv[j];
-        if (s.side[j] != 0)
+        if (s.side[j] != sideLeft)
             noiseRight += s.noiseEnv[j];
     }
 
@@ -171,9 +177,9 @@ void ChoirEngine::updateVoiceControl (Voice& voice)
     {
         voice.ringScale = m;
         voice.ringRate = fs;
-        designResonator (voice.ringA[0], std::min (3350.0f * m, maxFreq), 250.0f, fs, maxFreq);
-        designResonator (voice.ringB[0], std::min (3900.0f * m, maxFreq), 300.0f, fs, maxFreq);
-        designBandPass (voice.ringBand[0], 2900.0f * m, 700.0f, fs, maxFreq);
+        designResonator (voice.ringA[0], std::min (3350.0f * m, rate.maxFreq), 250.0f, fs, rate.maxFreq);
+        designResonator (voice.ringB[0], std::min (3900.0f * m, rate.maxFreq), 300.0f, fs, rate.maxFreq);
+        designBandPass (voice.ringBand[0], 2900.0f * m, 700.0f, fs, rate.maxFreq);
         copyDesign (voice.ringA[0], voice.ringA[1]);
         copyDesign (voice.ringB[0], voice.ringB[1]);
         copyDesign (voice.ringBand[0], voice.ringBand[1]);
@@ -189,15 +195,15 @@ void ChoirEngine::updateVoiceControl (Voice& voice)
     voice.noiseGainR = noiseRight / (float) k * noiseScale;
 }
 
-void ChoirEngine::placeSingers (Voice& voice, int n, float bentF0, const float* lambda, float* lane)
+void SingerControl::placeSingers (Voice& voice, int n, float bentF0, const float* lambda, float* lane)
 {
     auto& s = voice.singers;
-    const auto& pitch = contour.pitch;
+    const auto& pitch = follower.contour().pitch;
     for (int j = 0; j < n; ++j)
     {
         // Place in the contour: each singer runs behind its voice by up to the spread.
-        s.contourTime[j] = voiceContourTime (voice, singerElapsed (voice, j));
-        singerTargets (voice, j, s.contourTime[j], lambda[j]);
+        s.contourTime[j] = follower.voiceContourTime (voice, follower.singerElapsed (voice, j));
+        follower.singerTargets (voice, j, s.contourTime[j], lambda[j]);
 
         lane[j] = 0.0f;
         if (pitch.nodeCount > 0 || pitch.regionCount > 0)
@@ -213,25 +219,25 @@ void ChoirEngine::placeSingers (Voice& voice, int n, float bentF0, const float* 
     }
 }
 
-void ChoirEngine::drawSingerRandoms (SingerBank& s, int n, float* jitter) noexcept
+void SingerControl::drawSingerRandoms (SingerBank& s, int n, float* jitter) noexcept
 {
     for (int j = 0; j < n; ++j)
     {
-        s.walkCountdown[j] -= blockMs;
+        s.walkCountdown[j] -= rate.blockMs;
         if (s.walkCountdown[j] <= 0.0f)
         {
-            s.walkCountdown[j] = 250.0f + 700.0f * rngVoice.unipolar();
+            s.walkCountdown[j] = 250.0f + 700.0f * shared.rngVoice.unipolar();
             for (int w = 0; w < 4; ++w)
-                s.walkTarget[w][j] = rngVoice.bipolar();
+                s.walkTarget[w][j] = shared.rngVoice.bipolar();
         }
-        jitter[j] = rngVoice.bipolar();
-        s.flutterWalk[j] += (rngVoice.bipolar() - s.flutterWalk[j]) * 0.25f;
+        jitter[j] = shared.rngVoice.bipolar();
+        s.flutterWalk[j] += (shared.rngVoice.bipolar() - s.flutterWalk[j]) * 0.25f;
         if (s.pendingHit[j] >= 0)
             startPendingHit (s, j, s.sungPitch[j]);
     }
 }
 
-void ChoirEngine::smoothFormants (SingerBank& s, int n) noexcept
+void SingerControl::smoothFormants (SingerBank& s, int n) noexcept
 {
     const float life = param (ParamIndex::life);
     for (int j = 0; j < n; ++j)
@@ -251,7 +257,7 @@ void ChoirEngine::smoothFormants (SingerBank& s, int n) noexcept
         }
         else
         {
-            const float c = slowCoef + (fastCoef - slowCoef) * s.tightness[j];
+            const float c = rate.slowCoef + (rate.fastCoef - rate.slowCoef) * s.tightness[j];
             moveTowards (middle, target, c);
             moveTowards (current, middle, c);
         }
@@ -262,10 +268,10 @@ void ChoirEngine::smoothFormants (SingerBank& s, int n) noexcept
     }
 }
 
-void ChoirEngine::updateSingers (Voice& voice, int n, const float* lane, const float* jitter) noexcept
+void SingerControl::updateSingers (Voice& voice, int n, const float* lane, const float* jitter) noexcept
 {
     auto& s = voice.singers;
-    const float ms = blockMs;
+    const float ms = rate.blockMs;
     const float coef = walkCoef;
 
     for (int w = 0; w < 4; ++w)
@@ -335,11 +341,11 @@ void ChoirEngine::updateSingers (Voice& voice, int n, const float* lane, const f
         s.breathLevel[j] = beta;
     }
 
-    const float fs = (float) sampleRate;
+    const float fs = (float) rate.sampleRate;
     for (int j = 0; j < n; ++j)
     {
         if (s.fricAmount[j] > 0.0f)
-            setBandPass (s.fricFilter, j, s.fricFreq[j], s.fricWidth[j], fs, maxFreq);
+            setBandPass (s.fricFilter, j, s.fricFreq[j], s.fricWidth[j], fs, rate.maxFreq);
         if (s.fricVoiced[j])
         {
             s.fricBase[j] = 0.0f;
@@ -354,11 +360,11 @@ void ChoirEngine::updateSingers (Voice& voice, int n, const float* lane, const f
     updateTrillsAndFry (s, n);
 }
 
-void ChoirEngine::applyNoteConsonant (SingerBank& s, int j) noexcept
+void SingerControl::applyNoteConsonant (SingerBank& s, int j) noexcept
 {
-    s.consElapsed[j] += blockMs;
+    s.consElapsed[j] += rate.blockMs;
     const float p = s.consElapsed[j] / s.consLength[j];
-    const auto& cons = consonantSets[std::clamp (s.consIndex[j], 0, 22)];
+    const auto& cons = tables.consonants[std::clamp (s.consIndex[j], 0, numConsonants - 1)];
 
     NoteConsonant shape;
     if (s.consPhase[j] == consOnset)
@@ -391,7 +397,7 @@ void ChoirEngine::applyNoteConsonant (SingerBank& s, int j) noexcept
     s.noiseEnv[j] = shape.noise;
 }
 
-void ChoirEngine::updateTrillsAndFry (SingerBank& s, int n) noexcept
+void SingerControl::updateTrillsAndFry (SingerBank& s, int n) noexcept
 {
     for (int j = 0; j < n; ++j)
     {
@@ -400,13 +406,13 @@ void ChoirEngine::updateTrillsAndFry (SingerBank& s, int n) noexcept
         const int kind = s.restKind[j];
         const float progress = s.restProgress[j];
 
-        if (kind == 8 || kind == 9)
+        if (RestKind::isTrill (kind))
         {
-            const bool trill = kind == 8;
+            const bool trill = kind == RestKind::trill;
             s.trillDepth[j] = (1.0f - smooth ((progress - 0.75f) * 4.0f)) * (trill ? 0.95f : 0.8f);
-            s.trillRate[j] = (0.9f + 0.2f * frac (s.spreadPos[j] * 7.31f + 0.2f)) * (trill ? 22.0f : 27.0f) / (float) sampleRate;
+            s.trillRate[j] = (0.9f + 0.2f * frac (s.spreadPos[j] * 7.31f + 0.2f)) * (trill ? 22.0f : 27.0f) / (float) rate.sampleRate;
         }
-        else if (kind == 10)
+        else if (kind == RestKind::fry)
         {
             // The pitch drops to a 40 to 62 Hz creak and returns over the last 45% of the rest.
             const float q = 1.0f - smooth ((progress - 0.55f) / 0.45f);
@@ -418,13 +424,13 @@ void ChoirEngine::updateTrillsAndFry (SingerBank& s, int n) noexcept
     }
 }
 
-void ChoirEngine::startPendingHit (SingerBank& s, int j, float f) noexcept
+void SingerControl::startPendingHit (SingerBank& s, int j, float f) noexcept
 {
-    const float fs = (float) sampleRate;
+    const float fs = (float) rate.sampleRate;
     s.hitKind[j] = s.pendingHit[j];
-    s.pendingHit[j] = -1;
+    s.pendingHit[j] = RestKind::none;
     // A random late start of up to 0.4 to 6.4 ms.
-    s.hitPos[j] = (int) (-((1.0f - s.hitTight[j]) * 6.0f + 0.4f) * rngVoice.unipolar() * 0.001f * fs);
+    s.hitPos[j] = (int) (-((1.0f - s.hitTight[j]) * 6.0f + 0.4f) * shared.rngVoice.unipolar() * 0.001f * fs);
     s.hitGain[j] = std::pow (std::clamp (s.hitLevel[j], 0.0f, 1.2f), 1.5f) * s.balance[j];
     s.hitPhase[j] = 0.0;
     s.hitFilter.s1[j] = s.hitFilter.s2[j] = 0.0f;
@@ -432,23 +438,23 @@ void ChoirEngine::startPendingHit (SingerBank& s, int j, float f) noexcept
     const float d = std::max (10.0f, f);
     switch (s.hitKind[j])
     {
-        case 3: // click
+        case RestKind::click:
             s.hitFreq[j] = foldOctaves (d, 1100.0f, 2200.0f);
-            setBandPass (s.hitFilter, j, s.hitFreq[j], 110.0f, fs, maxFreq);
+            setBandPass (s.hitFilter, j, s.hitFreq[j], 110.0f, fs, rate.maxFreq);
             break;
-        case 4: // pop
+        case RestKind::pop:
             s.hitFreq[j] = foldOctaves (d, 250.0f, 500.0f);
-            setBandPass (s.hitFilter, j, s.hitFreq[j], 70.0f, fs, maxFreq);
+            setBandPass (s.hitFilter, j, s.hitFreq[j], 70.0f, fs, rate.maxFreq);
             break;
-        case 5: // kick
+        case RestKind::kick:
             s.hitFreq[j] = foldOctaves (d, 45.0f, 90.0f);
             break;
-        case 6: // hat
-            setBandPass (s.hitFilter, j, 7500.0f, 5000.0f, fs, maxFreq);
+        case RestKind::hat:
+            setBandPass (s.hitFilter, j, 7500.0f, 5000.0f, fs, rate.maxFreq);
             break;
-        default: // snare
+        default: // RestKind::snare
             s.hitFreq[j] = foldOctaves (d, 150.0f, 300.0f);
-            setBandPass (s.hitFilter, j, 3000.0f, 2600.0f, fs, maxFreq);
+            setBandPass (s.hitFilter, j, 3000.0f, 2600.0f, fs, rate.maxFreq);
             break;
     }
 }

@@ -1,4 +1,6 @@
-#include "engine/ChoirEngine.h"
+#include "engine/NoteAllocator.h"
+
+#include "engine/Angles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +10,7 @@ namespace Cantrel
 
 namespace
 {
-constexpr float pi = 3.14159265358979f;
+using Angles::pi;
 
 struct SectionRange
 {
@@ -17,8 +19,8 @@ struct SectionRange
     int balanceParam;
 };
 
-// Bass, tenor, alto, soprano.
-constexpr SectionRange sectionRanges[4] = {
+// In Section order: bass, tenor, alto, soprano.
+constexpr SectionRange sectionRanges[Section::count] = {
     { 38, 60, 50, -0.10469f, ParamIndex::balB },
     { 48, 67, 57, 0.0f, ParamIndex::balT },
     { 55, 72, 64, 0.16349f, ParamIndex::balA },
@@ -30,7 +32,7 @@ float fractionalPart (float x) noexcept { return x - std::floor (x); }
 
 int sectionTargetNote (int section, int note) noexcept
 {
-    const auto& r = sectionRanges[std::clamp (section, 0, 3)];
+    const auto& r = sectionRanges[std::clamp (section, (int) Section::bass, (int) Section::soprano)];
     const auto inRange = [&r] (int n) { return n >= r.lo && n <= r.hi; };
     const auto closer = [&r] (int a, int b) { return std::abs (a - r.centre) < std::abs (b - r.centre); };
 
@@ -39,12 +41,24 @@ int sectionTargetNote (int section, int note) noexcept
         candidate = note;
     if (inRange (note + 12) && (candidate < 0 || closer (note + 12, candidate)))
         candidate = note + 12;
-    if (section == 0 && note < 38)
+    if (section == Section::bass && note < 38)
         candidate = std::max (note, 24);
     return candidate;
 }
 
-int ChoirEngine::chooseSlot (int note) const noexcept
+NoteAllocator::NoteAllocator (EngineShared& engineShared, const SoundTables& soundTables, const ContourFollower& contourFollower) noexcept
+    : shared (engineShared), tables (soundTables), follower (contourFollower), voices (engineShared.voices)
+{
+}
+
+void NoteAllocator::forget (bool forgetPosition) noexcept
+{
+    newestSlot = -1;
+    if (forgetPosition)
+        lastPosition = 0.0;
+}
+
+int NoteAllocator::chooseSlot (int note) const noexcept
 {
     for (int i = 0; i < maxVoices; ++i)
         if (voices[i].active && voices[i].held && voices[i].note == note)
@@ -68,7 +82,7 @@ int ChoirEngine::chooseSlot (int note) const noexcept
     return oldest;
 }
 
-int ChoirEngine::newestOtherHeld (int slot) const noexcept
+int NoteAllocator::newestOtherHeld (int slot) const noexcept
 {
     int newest = -1;
     for (int i = 0; i < maxVoices; ++i)
@@ -78,7 +92,7 @@ int ChoirEngine::newestOtherHeld (int slot) const noexcept
     return newest;
 }
 
-double ChoirEngine::startPosition (int slot) const noexcept
+double NoteAllocator::startPosition (int slot) const noexcept
 {
     if (choiceParam (ParamIndex::join) == 1)
         return 0.0;
@@ -90,15 +104,15 @@ double ChoirEngine::startPosition (int slot) const noexcept
     return lastPosition;
 }
 
-void ChoirEngine::chooseAlternates (Voice& voice, int slot)
+void NoteAllocator::chooseAlternates (Voice& voice, int slot)
 {
     // Notes of one chord (started within 0.04 s) sing the same alternates.
-    const double window = 0.04 * sampleRate;
+    const double window = 0.04 * shared.rate.sampleRate;
     int chordMate = -1;
     for (int i = 0; i < maxVoices; ++i)
     {
         const auto& other = voices[i];
-        if (i == slot || ! other.active || ! other.held || (double) (clock - other.startClock) >= window)
+        if (i == slot || ! other.active || ! other.held || (double) (shared.clock - other.startClock) >= window)
             continue;
         if (chordMate < 0 || other.startClock > voices[chordMate].startClock)
             chordMate = i;
@@ -111,20 +125,20 @@ void ChoirEngine::chooseAlternates (Voice& voice, int slot)
     }
 
     std::fill (std::begin (voice.altChoice), std::end (voice.altChoice), std::uint8_t { 0 });
-    for (int i = 0; i < std::clamp (contour.count, 0, maxAlternatePoints); ++i)
+    for (int i = 0; i < std::clamp (follower.contour().count, 0, maxAlternatePoints); ++i)
     {
-        const Point& p = contour.points[i];
+        const Point& p = follower.contour().points[i];
         const bool usable = std::any_of (std::begin (p.alt), std::end (p.alt),
                                          [] (const Alternate& a) { return a.snd >= 0 && a.chance > 0.0f; });
         if (usable)
-            voice.altChoice[i] = (std::uint8_t) std::clamp (p.pickAlternate (rngAlt.fraction()), 0, 3);
+            voice.altChoice[i] = (std::uint8_t) std::clamp (p.pickAlternate (shared.rngAlt.fraction()), 0, Point::numAlternates);
     }
 }
 
-int ChoirEngine::buildSections (int note, Section* sections) const noexcept
+int NoteAllocator::buildSections (int note, SectionEntry* sections) const noexcept
 {
     int count = 0;
-    for (int id = 0; id < 4; ++id)
+    for (int id = 0; id < Section::count; ++id)
     {
         const int target = sectionTargetNote (id, note);
         const float balance = param (sectionRanges[id].balanceParam);
@@ -134,17 +148,17 @@ int ChoirEngine::buildSections (int note, Section* sections) const noexcept
     return count;
 }
 
-void ChoirEngine::setNoiseBand (Voice& voice, int consonant) noexcept
+void NoteAllocator::setNoiseBand (Voice& voice, int consonant) noexcept
 {
-    const auto& c = consonantSets[std::clamp (consonant, 0, 22)];
+    const auto& c = tables.consonants[std::clamp (consonant, 0, numConsonants - 1)];
     if (! c.hasNoiseBand)
         return;
     for (auto& band : voice.noiseBand)
-        designBandPass (band, c.noiseFreq, c.noiseWidth, (float) sampleRate, maxFreq);
-    voice.noiseComp = std::min (10.0f, std::sqrt (0.5f * (float) sampleRate / std::max (50.0f, c.noiseWidth)));
+        designBandPass (band, c.noiseFreq, c.noiseWidth, (float) shared.rate.sampleRate, shared.rate.maxFreq);
+    voice.noiseComp = std::min (10.0f, std::sqrt (0.5f * (float) shared.rate.sampleRate / std::max (50.0f, c.noiseWidth)));
 }
 
-void ChoirEngine::noteOn (int note, float velocity)
+void NoteAllocator::noteOn (int note, float velocity)
 {
     note = std::clamp (note, 0, 127);
     velocity = std::isfinite (velocity) ? std::clamp (velocity, 0.0f, 1.0f) : 0.0f;
@@ -159,11 +173,11 @@ void ChoirEngine::noteOn (int note, float velocity)
     if (! voice.active || ! voice.held || ownPass)
     {
         voice.elapsed = start;
-        voice.spreadNow = spreadAt (timeline.contourTime (start));
+        voice.spreadNow = follower.spreadAt (follower.timeline().contourTime (start));
     }
     voice.releaseElapsed = -1.0;
 
-    const float u = rngVoice.bipolar();
+    const float u = shared.rngVoice.bipolar();
     voice.speed = param (ParamIndex::speed)
                 * std::exp2 ((2.0f * velocity - 1.0f) * param (ParamIndex::velSpeed))
                 * std::exp2 (u * param (ParamIndex::speedVar) * 0.8f);
@@ -174,7 +188,7 @@ void ChoirEngine::noteOn (int note, float velocity)
     voice.releaseHoldMs = 0.0f;
     voice.note = note;
     voice.gain = 0.4f + 0.6f * velocity;
-    voice.startClock = clock;
+    voice.startClock = shared.clock;
     voice.f0 = 440.0f * std::exp2 ((float) (note - 69) / 12.0f);
     voice.blockPos = 0;
 
@@ -198,14 +212,15 @@ void ChoirEngine::noteOn (int note, float velocity)
             // Without this the envelope of an onset cut short would stay frozen where it was.
             s.noiseEnv[j] = 0.0f;
             // A new note counts its percussion hits afresh.
-            s.hitPoint[j] = s.hitCount[j] = s.pendingHit[j] = -1;
+            s.hitPoint[j] = s.hitCount[j] = -1;
+            s.pendingHit[j] = RestKind::none;
         }
     }
 
-    lastVoice = slot;
+    newestSlot = slot;
 }
 
-void ChoirEngine::voiceSingers (Voice& voice, int slot, int note, int onset)
+void NoteAllocator::voiceSingers (Voice& voice, int slot, int note, int onset)
 {
     int others = 0;
     int sounding = 1;
@@ -219,8 +234,8 @@ void ChoirEngine::voiceSingers (Voice& voice, int slot, int note, int onset)
     }
     const int budget = singerBudget - others;
 
-    Section sections[4];
-    const int sectionCount = choiceParam (ParamIndex::choir) == 0 ? buildSections (note, sections) : 0;
+    SectionEntry sections[Section::count];
+    const int sectionCount = choiceParam (ParamIndex::choir) == ChoirType::satb ? buildSections (note, sections) : 0;
 
     int perSection = 0;
     int count = 0;
@@ -254,30 +269,30 @@ void ChoirEngine::voiceSingers (Voice& voice, int slot, int note, int onset)
         startSinger (voice, j, note, onset, sections, sectionCount, perSection);
 }
 
-float ChoirEngine::sectionlessShift (int note, int j) const noexcept
+float NoteAllocator::sectionlessShift (int note, int j) const noexcept
 {
     const float women = 0.21412481f; // log2 1.16
     switch (choiceParam (ParamIndex::choir))
     {
-        case 3: return 0.0f;                   // Men
-        case 2: return women;                  // Women
-        case 5: return 0.37851162f;            // Children: log2 1.3
-        case 4: return (j % 2) == 1 ? women : 0.0f; // Mixed
-        default: break;                        // Auto, and SATB without a singing section
+        case ChoirType::men: return 0.0f;
+        case ChoirType::women: return women;
+        case ChoirType::children: return 0.37851162f; // log2 1.3
+        case ChoirType::mixed: return (j % 2) == 1 ? women : 0.0f;
+        default: break; // automatic, and SATB without a singing section
     }
     const float high = std::clamp ((float) (note - 52) / 10.0f, 0.0f, 1.0f);
     return high > fractionalPart ((float) j * 0.618f + 0.31f) ? women : 0.0f;
 }
 
-void ChoirEngine::startSinger (Voice& voice, int j, int note, int onset, const Section* sections, int sectionCount, int perSection)
+void NoteAllocator::startSinger (Voice& voice, int j, int note, int onset, const SectionEntry* sections, int sectionCount, int perSection)
 {
     auto& s = voice.singers;
     const int n = voice.singerCount;
     const bool many = n > 1;
-    const auto uni = [this] { return rngVoice.unipolar(); };
-    const auto bi = [this] { return rngVoice.bipolar(); };
+    const auto uni = [this] { return shared.rngVoice.unipolar(); };
+    const auto bi = [this] { return shared.rngVoice.bipolar(); };
     const float variety = param (ParamIndex::variety);
-    const float fs = (float) sampleRate;
+    const float fs = (float) shared.rate.sampleRate;
 
     // A re-voiced slot starts from scratch: nothing of the old note's rests, hits or noise remains.
     s.rest (j);
@@ -291,14 +306,14 @@ void ChoirEngine::startSinger (Voice& voice, int j, int note, int onset, const S
     s.segment[j] = -1;
     s.segmentFraction[j] = 0.0f;
 
-    s.phase[j] = (double) rngPhase.fraction();
+    s.phase[j] = (double) shared.rngPhase.fraction();
     s.prevPulse[j] = 0.0f;
     s.age[j] = 0.0f;
     s.attackGain[j] = 0.0f;
     s.normCounter[j] = 0;
     s.normForce[j] = true;
 
-    s.side[j] = many ? j % 2 : 2;
+    s.side[j] = many ? (j % 2 == 0 ? sideLeft : sideRight) : sideBoth;
     s.noiseEnv[j] = 0.0f;
     s.shimmerNow[j] = 1.0f;
     s.jitterNow[j] = 1.0f;
@@ -317,7 +332,7 @@ void ChoirEngine::startSinger (Voice& voice, int j, int note, int onset, const S
     }
     else
     {
-        s.section[j] = -1;
+        s.section[j] = Section::none;
         s.pitchRatio[j] = 1.0f;
         s.balance[j] = 1.0f;
         const float u = bi();
@@ -329,6 +344,34 @@ void ChoirEngine::startSinger (Voice& voice, int j, int note, int onset, const S
     s.f3Offset[j] = bi() * 0.04f * variety;
     s.breathiness[j] = 1.0f + bi() * 0.5f * variety;
 
+    drawSingerMotion (s, j, many);
+    s.walkCountdown[j] = 0.0f;
+    for (int k = 0; k < 4; ++k)
+        s.walkTarget[k][j] = s.walkMid[k][j] = s.walk[k][j] = 0.0f;
+
+    s.noiseState[j] = (std::uint32_t) ((double) shared.rngPhase.fraction() * 2000000000.0) + 1u;
+
+    const float oq = param (ParamIndex::oq);
+    s.openLen[j] = oq;
+    s.baseOq[j] = oq;
+    s.riseLen[j] = 0.6f * oq;
+    s.fallLen[j] = 0.4f * oq;
+
+    if (onset != 0)
+    {
+        s.consPhase[j] = consOnset;
+        s.consIndex[j] = onset;
+        s.consElapsed[j] = -s.delayMs[j];
+        s.consLength[j] = (0.8f + uni() * 0.4f) * tables.consonants[std::clamp (onset, 0, numConsonants - 1)].durationMs;
+    }
+}
+
+void NoteAllocator::drawSingerMotion (SingerBank& s, int j, bool many)
+{
+    const auto uni = [this] { return shared.rngVoice.unipolar(); };
+    const auto bi = [this] { return shared.rngVoice.bipolar(); };
+    const float variety = param (ParamIndex::variety);
+
     float w = 0.0f;
     s.detune[j] = 0.0f;
     if (many)
@@ -337,7 +380,7 @@ void ChoirEngine::startSinger (Voice& voice, int j, int note, int onset, const S
         w = bi() * 0.1f;
     }
     s.vibRate[j] = (1.0f + w) * param (ParamIndex::vibRate);
-    s.vibPhase[j] = rngPhase.fraction();
+    s.vibPhase[j] = shared.rngPhase.fraction();
     s.vibDepthFactor[j] = many ? 0.65f + uni() * 0.7f : 1.0f;
     s.vibDelay[j] = (0.75f + uni() * 0.6f) * param (ParamIndex::vibDelay);
 
@@ -370,52 +413,33 @@ void ChoirEngine::startSinger (Voice& voice, int j, int note, int onset, const S
     s.entryDelay[j] = many ? uni() * 60.0f * e : 0.0f;
     s.attackTime[j] = (0.75f + uni() * 0.5f) * param (ParamIndex::attack);
     s.leanRate[j] = 0.8f + uni() * 0.4f;
-    s.leanPhase[j] = rngPhase.fraction();
-    s.walkCountdown[j] = 0.0f;
-    for (int k = 0; k < 4; ++k)
-        s.walkTarget[k][j] = s.walkMid[k][j] = s.walk[k][j] = 0.0f;
-
-    s.noiseState[j] = (std::uint32_t) ((double) rngPhase.fraction() * 2000000000.0) + 1u;
-
-    const float oq = param (ParamIndex::oq);
-    s.openLen[j] = oq;
-    s.baseOq[j] = oq;
-    s.riseLen[j] = 0.6f * oq;
-    s.fallLen[j] = 0.4f * oq;
-
-    if (onset != 0)
-    {
-        s.consPhase[j] = consOnset;
-        s.consIndex[j] = onset;
-        s.consElapsed[j] = -s.delayMs[j];
-        s.consLength[j] = (0.8f + uni() * 0.4f) * consonantSets[std::clamp (onset, 0, 22)].durationMs;
-    }
+    s.leanPhase[j] = shared.rngPhase.fraction();
 }
 
-void ChoirEngine::noteOff (int note)
+void NoteAllocator::noteOff (int note)
 {
     for (auto& v : voices)
         if (v.active && v.held && v.note == note)
             releaseVoice (v);
 }
 
-void ChoirEngine::releaseVoice (Voice& voice)
+void NoteAllocator::releaseVoice (Voice& voice)
 {
     voice.held = false;
     voice.releasing = true;
     voice.releaseHoldMs = 0.0f;
 
-    if (timeline.mode != 0 && voice.releaseElapsed < 0.0)
+    if (follower.timeline().mode != Timeline::once && voice.releaseElapsed < 0.0)
     {
         voice.releaseElapsed = voice.elapsed;
-        voice.releaseContourTime = timeline.contourTime (voice.elapsed);
+        voice.releaseContourTime = follower.timeline().contourTime (voice.elapsed);
     }
 
     const int coda = codaConsonant (param (ParamIndex::coda));
     if (coda == 0)
         return;
 
-    const auto& c = consonantSets[std::clamp (coda, 0, 22)];
+    const auto& c = tables.consonants[std::clamp (coda, 0, numConsonants - 1)];
     const float gate = param (c.hasNoiseBand ? ParamIndex::sib : ParamIndex::artic);
     if (! (gate > 0.0f))
         return;
@@ -427,8 +451,8 @@ void ChoirEngine::releaseVoice (Voice& voice)
     float longest = 0.0f;
     for (int j = 0; j < std::clamp (voice.singerCount, 0, maxSingers); ++j)
     {
-        const float lag = rngVoice.unipolar() * 0.5f * 120.0f;
-        const float length = (0.8f + rngVoice.unipolar() * 0.4f) * c.durationMs * (c.hasNoiseBand ? 1.0f : 1.4f);
+        const float lag = shared.rngVoice.unipolar() * 0.5f * 120.0f;
+        const float length = (0.8f + shared.rngVoice.unipolar() * 0.4f) * c.durationMs * (c.hasNoiseBand ? 1.0f : 1.4f);
         s.consPhase[j] = consEnding;
         s.consIndex[j] = coda;
         s.consElapsed[j] = -lag;
@@ -438,7 +462,7 @@ void ChoirEngine::releaseVoice (Voice& voice)
     voice.releaseHoldMs = c.hasNoiseBand ? longest : 0.8f * longest;
 }
 
-void ChoirEngine::allNotesOff()
+void NoteAllocator::allNotesOff()
 {
     for (auto& v : voices)
         if (v.active && v.held)
