@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test:
-#  1. the release build with the real-host tests and the long run, through CTest;
+#  1. the release build with the real-host tests, the window tests and the long run, through CTest;
 #  2. the library and tests again under AddressSanitizer and UndefinedBehaviorSanitizer;
 #  3. the concurrency tests under ThreadSanitizer;
-#  4. a bounded libFuzzer run of every reader of outside input (clang, ASan and UBSan).
+#  4. every source compiled for 64-bit ARM (syntax and types), so nothing x86-only slips in;
+#  5. a bounded libFuzzer run of every reader of outside input (clang, ASan and UBSan).
 # Any sanitizer report, fuzzer crash, hang or leak fails the run.
 # Each stage picks its tests by CTest label (tests/CMakeLists.txt) and fails when it finds none.
 # Its --timeout is the limit of every test in it: no test sets one of its own.
@@ -37,5 +38,6 @@ export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/
     -L '^threads$')
 unset TSAN_OPTIONS
 
-bash "$root/scripts/fuzz.sh" "${CANTREL_FUZZ_SECONDS:-60}"
 bash "$root/scripts/cross-check.sh" "$root/build"
+
+bash "$root/scripts/fuzz.sh" "${CANTREL_FUZZ_SECONDS:-60}"
