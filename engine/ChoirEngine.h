@@ -74,7 +74,6 @@ public:
     int totalSingers() const noexcept;
 
     class TestView;
-    class TestSetup;
 
 private:
     void forgetSegmentHints() noexcept;
@@ -108,20 +107,6 @@ public:
 
 private:
     const ChoirEngine& engine;
-};
-
-/** Arranges a voice in a state that notes cannot reach or would be slow to reach (a slot's level
-    or age, a voice without singers, a pitch that is not finite), for tests of what the engine
-    does from there. Tests read through TestView. */
-class ChoirEngine::TestSetup
-{
-public:
-    explicit TestSetup (ChoirEngine& arranged) noexcept : engine (arranged) {}
-
-    Voice& voice (int slot) const noexcept { return engine.shared.voices[slot]; }
-
-private:
-    ChoirEngine& engine;
 };
 
 } // namespace Cantrel

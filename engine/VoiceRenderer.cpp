@@ -170,6 +170,82 @@ void VoiceRenderer::startPeriodsOf (SingerBank& s, int singers, double* steps, d
     }
 }
 
+namespace
+{
+/** The voice's two noise draws of sample k, for the ring stage. */
+[[gnu::always_inline]] inline void drawVoiceNoise (VoiceRandom& rng, const RingStage::Inputs& to, int k) noexcept
+{
+    to.noise[k * RingStage::lanes] = rng.bipolar();
+    to.noise[k * RingStage::lanes + 1] = rng.bipolar();
+}
+
+/** One sample of a released voice's decay; false once its level has died away. */
+[[gnu::always_inline]] inline bool decaysOn (float& level, float decay) noexcept
+{
+    level *= decay;
+    return ! (level < 0.0001f);
+}
+
+/** Steps the phases of G lane groups one sample; returns the bits of the singers that passed 1. */
+template <int W, int PW, int G>
+[[gnu::always_inline]] inline int advanceLanes (SourceLanes<W, PW>* lanes, const double* steps) noexcept
+{
+    int wrapped = 0;
+    for (int g = 0; g < G; ++g)
+        wrapped |= lanes[g].advance (steps + g * W) << (g * W);
+    return wrapped;
+}
+
+/** Starts the new periods of singers whose phases passed 1: the lanes' phases go to memory, where
+    startPeriods reads and restarts them, and back. */
+template <int W, int PW, int G, typename StartPeriods>
+[[gnu::always_inline]] inline void restartPeriods (SingerBank& s, SourceLanes<W, PW>* lanes, StartPeriods&& startPeriods) noexcept
+{
+    for (int g = 0; g < G; ++g)
+        lanes[g].writePhases (s, g * W);
+    startPeriods();
+    for (int g = 0; g < G; ++g)
+        lanes[g].readPhases (s, g * W);
+}
+
+/** One sample of the glottal sources of G lane groups into signal, and their flows into flows
+    when the rare sources will read them. */
+template <int W, int PW, int G>
+[[gnu::always_inline]] inline void glottalSamples (const SingerBank& s, SourceLanes<W, PW>* lanes, const float* inverseRise,
+                                                   const float* inverseFall, float pulseGain, bool rare, float* flows,
+                                                   float* signal) noexcept
+{
+    for (int g = 0; g < G; ++g)
+    {
+        auto& l = lanes[g];
+        typename Lanes<W>::U next;
+        typename Lanes<W>::I breathes;
+        typename Lanes<W>::F x, flow, source;
+        l.phasesAsFloats (x);
+        glottalLanes<W> (s, g * W, x, l.prevPulse, l.noise, inverseRise, inverseFall, pulseGain, next, breathes, flow, source);
+        l.noise = breathes ? next : l.noise;
+        l.prevPulse = flow;
+        if (rare)
+            store (flows + g * W, flow);
+        store (signal + g * W, source);
+    }
+}
+
+/** One sample of the rare sources of the first n singers, which draw from the singers' noise
+    states in memory: the lanes' states go there and back. */
+template <int W, int PW, int G>
+[[gnu::always_inline]] inline void rareSamples (SingerBank& s, SourceLanes<W, PW>* lanes, int n, float* signal, const float* flows,
+                                                float* bypass, float fs) noexcept
+{
+    for (int g = 0; g < G; ++g)
+        store (s.noiseState.data() + g * W, lanes[g].noise);
+    for (int j = 0; j < n; ++j)
+        rareSources (s, j, signal[j], flows[j], bypass[j], fs);
+    for (int g = 0; g < G; ++g)
+        load (lanes[g].noise, s.noiseState.data() + g * W);
+}
+} // namespace
+
 template <int W, int PW, int G>
 [[gnu::always_inline]] inline int VoiceRenderer::sourcesInLanes (Voice& voice, int begin, int count, bool rare, double* steps, double base,
                                                                float* inverseRise, float* inverseFall, const RingStage::Inputs& out) noexcept
@@ -204,73 +280,30 @@ template <int W, int PW, int G>
                 {
                     to.level[i * RingStage::maxVoices] = level;
                     if (voiceNoise)
-                    {
-                        to.noise[i * RingStage::lanes] = rngVoice.bipolar();
-                        to.noise[i * RingStage::lanes + 1] = rngVoice.bipolar();
-                    }
+                        drawVoiceNoise (rngVoice, to, i);
                 }
                 ++k;
                 continue;
             }
         }
 
-        if (decaying)
+        if (decaying && ! decaysOn (level, decay))
         {
-            level *= decay;
-            if (level < 0.0001f)
-            {
-                for (int g = 0; g < G; ++g)
-                    lanes[g].write (s, g * W);
-                voice.level = level;
-                return k;
-            }
+            count = k; // the voice stops here
+            break;
         }
         to.level[k * RingStage::maxVoices] = level;
 
-        int wrapped = 0;
-        for (int g = 0; g < G; ++g)
-            wrapped |= lanes[g].advance (steps + g * W) << (g * W);
-        if ((wrapped & singerBits) != 0)
-        {
-            for (int g = 0; g < G; ++g)
-                lanes[g].writePhases (s, g * W);
-            startPeriodsOf (s, wrapped & singerBits, steps, base, inverseRise, inverseFall);
-            for (int g = 0; g < G; ++g)
-                lanes[g].readPhases (s, g * W);
-        }
+        const int wrapped = advanceLanes<W, PW, G> (lanes, steps) & singerBits;
+        if (wrapped != 0)
+            restartPeriods<W, PW, G> (s, lanes, [&] { startPeriodsOf (s, wrapped, steps, base, inverseRise, inverseFall); });
 
         float* signal = r.signal[k];
-        for (int g = 0; g < G; ++g)
-        {
-            auto& l = lanes[g];
-            typename Lanes<W>::U next;
-            typename Lanes<W>::I breathes;
-            typename Lanes<W>::F x, flow, source;
-            l.phasesAsFloats (x);
-            glottalLanes<W> (s, g * W, x, l.prevPulse, l.noise, inverseRise, inverseFall, pulseGain, next, breathes, flow, source);
-            l.noise = breathes ? next : l.noise;
-            l.prevPulse = flow;
-            if (rare)
-                store (r.flow + g * W, flow); // only the rare sources read it
-            store (signal + g * W, source);
-        }
-
+        glottalSamples<W, PW, G> (s, lanes, inverseRise, inverseFall, pulseGain, rare, r.flow, signal);
         if (rare)
-        {
-            // The rare sources draw from the singers' noise states in memory.
-            for (int g = 0; g < G; ++g)
-                store (s.noiseState.data() + g * W, lanes[g].noise);
-            for (int j = 0; j < n; ++j)
-                rareSources (s, j, signal[j], r.flow[j], r.bypass[k][j], fs);
-            for (int g = 0; g < G; ++g)
-                load (lanes[g].noise, s.noiseState.data() + g * W);
-        }
-
+            rareSamples<W, PW, G> (s, lanes, n, signal, r.flow, r.bypass[k], fs);
         if (voiceNoise)
-        {
-            to.noise[k * RingStage::lanes] = rngVoice.bipolar();
-            to.noise[k * RingStage::lanes + 1] = rngVoice.bipolar();
-        }
+            drawVoiceNoise (rngVoice, to, k);
     }
 
     for (int g = 0; g < G; ++g)

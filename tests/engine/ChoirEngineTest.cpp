@@ -9,7 +9,6 @@
 
 using namespace Cantrel;
 using Cantrel::Test::EngineHarness;
-using Cantrel::Test::setup;
 using Cantrel::Test::view;
 
 namespace
@@ -365,16 +364,25 @@ TEST (ChoirEngine, DisplayFollowsTheFocusVoice)
     EXPECT_EQ (d.activeVoices, 0);
     EXPECT_EQ (d.positionCount, 0);
 
+    // A third point with alternates, and the notes far enough apart to draw their own choices.
+    Contour c;
+    c.count = 3;
+    for (int i = 0; i < c.count; ++i)
+        c.points[i].t = 500.0f * (float) i;
+    c.points[2].alt[0] = { 3, 0.3f };
+    c.points[2].alt[1] = { 8, 0.3f };
+    c.points[2].alt[2] = { 10, 0.3f };
+    e.setContour (c);
     e.noteOn (57, 1.0f);
+    h.render (2400);
     e.noteOn (69, 1.0f);
-    setup (e).voice (0).altChoice[2] = 2;
-    setup (e).voice (1).altChoice[2] = 3;
+    ASSERT_NE (view (e).voice (0).altChoice[2], view (e).voice (1).altChoice[2]) << "the voices' alternates tell them apart";
     h.render (4800);
     e.fillDisplay (d);
     EXPECT_EQ (d.activeVoices, 2);
     EXPECT_FLOAT_EQ (d.focusFrequency, 440.0f);
     EXPECT_FLOAT_EQ (d.focusPosition, view (e).follower().voiceContourTime (view (e).voice (1), view (e).voice (1).elapsed));
-    EXPECT_EQ (d.focusAlternates[2], 3);
+    EXPECT_EQ (d.focusAlternates[2], view (e).voice (1).altChoice[2]);
     ASSERT_EQ (d.positionCount, 2);
     EXPECT_FALSE (d.isFocus[0]);
     EXPECT_TRUE (d.isFocus[1]);
@@ -386,8 +394,15 @@ TEST (ChoirEngine, DisplayFollowsTheFocusVoice)
     }
 
     // The focus voice gone, the first active voice takes over; quiet voices are not listed.
-    setup (e).voice (1).active = false;
-    setup (e).voice (0).level = 0.005f;
+    e.noteOff (69);
+    for (int i = 0; i < 2000 && view (e).voice (1).active; ++i)
+        h.render (ChoirEngine::controlBlock);
+    ASSERT_FALSE (view (e).voice (1).active);
+    e.noteOff (57);
+    for (int i = 0; i < 2000 && view (e).voice (0).level > 0.01f; ++i)
+        h.render (ChoirEngine::controlBlock);
+    ASSERT_TRUE (view (e).voice (0).active) << "quiet, not yet stopped";
+    ASSERT_LE (view (e).voice (0).level, 0.01f);
     e.fillDisplay (d);
     EXPECT_FLOAT_EQ (d.focusFrequency, 220.0f);
     EXPECT_EQ (d.positionCount, 0);

@@ -7,7 +7,6 @@
 
 using namespace Cantrel;
 using Cantrel::Test::EngineHarness;
-using Cantrel::Test::setup;
 using Cantrel::Test::view;
 using Cantrel::Test::sungPoint;
 

@@ -1,4 +1,5 @@
 #include "support/EngineHarness.h"
+#include "support/EngineStages.h"
 
 #include <gtest/gtest.h>
 
@@ -6,25 +7,27 @@
 
 using namespace Cantrel;
 using Cantrel::Test::EngineHarness;
-using Cantrel::Test::setup;
+using Cantrel::Test::EngineStages;
 using Cantrel::Test::view;
 
 namespace
 {
-int activeCount (ChoirEngine& e)
+int activeCount (const Voice (&voices)[maxVoices])
 {
     int n = 0;
-    for (const auto& v : view (e).voices())
+    for (const auto& v : voices)
         n += v.active ? 1 : 0;
     return n;
 }
 
+int activeCount (ChoirEngine& e) { return activeCount (view (e).voices()); }
+
 // Makes slots active with the given singer counts, as if earlier notes held them.
-void occupy (ChoirEngine& e, int singers)
+void occupy (EngineStages& stages, int singers)
 {
     for (int i = 0; i < maxVoices && singers > 0; ++i)
     {
-        auto& v = setup (e).voice (i);
+        auto& v = stages.voice (i);
         v.active = true;
         v.held = true;
         v.note = 127 - i;
@@ -45,54 +48,55 @@ int slotOfNote (ChoirEngine& e, int note)
 
 TEST (NoteAllocation, SlotChoiceFollowsTheRulesInOrder)
 {
-    EngineHarness h;
-    auto& e = *h;
+    const auto stages = EngineStages::make();
+    auto& e = stages->allocator;
 
     // The same held key struck again takes its own slot.
     e.noteOn (60, 1.0f);
     e.noteOn (62, 1.0f);
     e.noteOn (60, 0.5f);
-    EXPECT_EQ (activeCount (e), 2);
-    EXPECT_EQ (view (e).lastVoice(), 0);
+    EXPECT_EQ (activeCount (stages->shared.voices), 2);
+    EXPECT_EQ (e.lastVoice(), 0);
 
     // Otherwise the first free slot.
-    setup (e).voice (0).active = false;
+    stages->voice (0).active = false;
     e.noteOn (64, 1.0f);
-    EXPECT_EQ (view (e).lastVoice(), 0);
+    EXPECT_EQ (e.lastVoice(), 0);
 
     // All slots busy: the quietest released voice, the earlier slot on equal levels.
     for (int n = 0; n < maxVoices - 2; ++n)
         e.noteOn (70 + n, 1.0f);
-    ASSERT_EQ (activeCount (e), maxVoices);
+    ASSERT_EQ (activeCount (stages->shared.voices), maxVoices);
     for (int slot : { 3, 7, 9 })
-        e.noteOff (view (e).voice (slot).note);
-    setup (e).voice (3).level = 0.2f;
-    setup (e).voice (7).level = 0.1f;
-    setup (e).voice (9).level = 0.1f;
+        e.noteOff (stages->voice (slot).note);
+    stages->voice (3).level = 0.2f;
+    stages->voice (7).level = 0.1f;
+    stages->voice (9).level = 0.1f;
     e.noteOn (20, 1.0f);
-    EXPECT_EQ (view (e).lastVoice(), 7);
+    EXPECT_EQ (e.lastVoice(), 7);
 }
 
 TEST (NoteAllocation, AllSlotsHeldTakesTheOldestAndKeepsItsPlaceWhenJoining)
 {
-    EngineHarness h;
-    auto& e = *h;
+    const auto stages = EngineStages::make();
+    auto& e = stages->allocator;
     for (int n = 0; n < maxVoices; ++n)
     {
         e.noteOn (40 + n, 1.0f);
-        h.render (128);
+        stages->render (128);
     }
     // Equal starts go to the earlier slot; the oldest here is slot 5.
-    setup (e).voice (5).startClock = -1;
-    setup (e).voice (6).startClock = -1;
-    const double position = view (e).voice (5).elapsed;
-    setup (e).voice (5).singers.phase[0] = 0.123456;
+    stages->voice (5).startClock = -1;
+    stages->voice (6).startClock = -1;
+    const double position = stages->voice (5).elapsed;
+    ASSERT_GT (position, 0.0) << "the voice has moved on, so keeping its place is seen";
+    stages->voice (5).singers.phase[0] = 0.123456;
 
     e.noteOn (100, 1.0f);
-    EXPECT_EQ (view (e).lastVoice(), 5);
-    EXPECT_EQ (view (e).voice (5).note, 100);
-    EXPECT_DOUBLE_EQ (view (e).voice (5).elapsed, position);
-    EXPECT_NE (view (e).voice (5).singers.phase[0], 0.123456) << "re-voiced for the new note";
+    EXPECT_EQ (e.lastVoice(), 5);
+    EXPECT_EQ (stages->voice (5).note, 100);
+    EXPECT_DOUBLE_EQ (stages->voice (5).elapsed, position);
+    EXPECT_NE (stages->voice (5).singers.phase[0], 0.123456) << "re-voiced for the new note";
 }
 
 TEST (NoteAllocation, StartPosition)
@@ -288,13 +292,14 @@ TEST (NoteAllocation, SingerBudget)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        EngineHarness h;
-        h.set (ParamIndex::choir, (float) c.choir);
-        h.set (ParamIndex::singers, (float) c.singers);
-        h.set (ParamIndex::satbPer, (float) c.satbPer);
-        occupy (*h, c.others);
-        h->noteOn (c.note, 1.0f);
-        EXPECT_EQ (view (*h).voice (view (*h).lastVoice()).singerCount, c.expected);
+        const auto stages = EngineStages::make();
+        stages->shared.params[(size_t) ParamIndex::choir] = (float) c.choir;
+        stages->shared.params[(size_t) ParamIndex::singers] = (float) c.singers;
+        stages->shared.params[(size_t) ParamIndex::satbPer] = (float) c.satbPer;
+        occupy (*stages, c.others);
+        stages->allocator.noteOn (c.note, 1.0f);
+        ASSERT_GE (stages->allocator.lastVoice(), 0);
+        EXPECT_EQ (stages->voice (stages->allocator.lastVoice()).singerCount, c.expected);
     }
 }
 
@@ -360,13 +365,13 @@ TEST (NoteAllocation, ReStruckHeldNoteKeepsItsSingersAndPosition)
 
 TEST (NoteAllocation, ReVoicedSlotCarriesNothingOfTheOldNote)
 {
-    EngineHarness h;
-    auto& e = *h;
+    const auto stages = EngineStages::make();
+    auto& e = stages->allocator;
     for (int n = 0; n < maxVoices; ++n)
         e.noteOn (40 + n, 1.0f);
     e.noteOff (40);
 
-    auto& s = setup (e).voice (0).singers;
+    auto& s = stages->voice (0).singers;
     for (int j = 0; j < maxSingers; ++j)
     {
         s.hitKind[j] = RestKind::kick;
@@ -380,8 +385,9 @@ TEST (NoteAllocation, ReVoicedSlotCarriesNothingOfTheOldNote)
     }
 
     e.noteOn (90, 1.0f);
-    ASSERT_EQ (view (e).lastVoice(), 0);
-    for (int j = 0; j < view (e).voice (0).singerCount; ++j)
+    ASSERT_EQ (e.lastVoice(), 0);
+    ASSERT_GT (stages->voice (0).singerCount, 0);
+    for (int j = 0; j < stages->voice (0).singerCount; ++j)
     {
         EXPECT_EQ (s.hitKind[j], (int) RestKind::none);
         EXPECT_EQ (s.pendingHit[j], (int) RestKind::none);

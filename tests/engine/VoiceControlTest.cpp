@@ -9,7 +9,6 @@
 
 using namespace Cantrel;
 using Cantrel::Test::EngineHarness;
-using Cantrel::Test::setup;
 using Cantrel::Test::view;
 
 namespace

@@ -1,6 +1,7 @@
 #include "engine/CpuFeatures.h"
 #include "support/AllocationCounter.h"
 #include "support/EngineHarness.h"
+#include "support/EngineStages.h"
 #include "support/SignalMeasures.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,7 @@
 
 using namespace Cantrel;
 using Cantrel::Test::EngineHarness;
-using Cantrel::Test::setup;
+using Cantrel::Test::EngineStages;
 using Cantrel::Test::view;
 
 namespace
@@ -285,15 +286,15 @@ TEST (VoiceRender, OneSingerReachesBothSidesEquallyAndTwoAreSplit)
     EXPECT_GT (Cantrel::Test::rms (one.data() + 4800, 4800), 0.01f);
     EXPECT_EQ (std::memcmp (one.data(), one.data() + 9600, 9600 * sizeof (float)), 0);
 
-    EngineHarness pair;
-    pair.set (ParamIndex::choir, (float) ChoirType::automatic);
-    pair.set (ParamIndex::singers, 2.0f);
-    pair.set (ParamIndex::spreadMs, 0.0f);
-    pair->noteOn (60, 1.0f);
-    auto& s = setup (*pair).voice (0).singers;
-    ASSERT_EQ (view (*pair).voice (0).singerCount, 2);
+    const auto pair = EngineStages::make();
+    pair->shared.params[(size_t) ParamIndex::choir] = (float) ChoirType::automatic;
+    pair->shared.params[(size_t) ParamIndex::singers] = 2.0f;
+    pair->shared.params[(size_t) ParamIndex::spreadMs] = 0.0f;
+    pair->allocator.noteOn (60, 1.0f);
+    auto& s = pair->voice (0).singers;
+    ASSERT_EQ (pair->voice (0).singerCount, 2);
     s.balance[1] = 0.0f; // silence the right-hand singer: the right channel keeps only the ring
-    const auto two = pair.render (9600);
+    const auto two = pair->render (9600);
     const float leftLevel = Cantrel::Test::rms (two.data() + 4800, 4800);
     const float rightLevel = Cantrel::Test::rms (two.data() + 9600 + 4800, 4800);
     EXPECT_GT (leftLevel, 0.01f);
@@ -309,18 +310,11 @@ TEST (VoiceRender, ExtremeInputsStayFinite)
     };
     const Case cases[] = {
         { "pitch above the sample rate", [] (EngineHarness& e) { e->prepare (8000.0); e->noteOn (127, 1.0f); e->setBendTarget (12.0f); } },
-        { "a voice without singers", [] (EngineHarness& e) { e->noteOn (60, 1.0f); setup (*e).voice (0).singerCount = 0; } },
         { "a tempo that is not a number", [] (EngineHarness& e)
           {
               e.setPoints ({ point (0, 6, 0, 5, 6), point (3000, 6) });
               e->setTempo (std::numeric_limits<double>::infinity());
               e->noteOn (40, 1.0f);
-          } },
-        { "an infinite note frequency folded for a hit", [] (EngineHarness& e)
-          {
-              e.setPoints ({ point (0, 6, 0, 3, 6), point (3000, 6) });
-              e->noteOn (60, 1.0f);
-              setup (*e).voice (0).f0 = std::numeric_limits<float>::infinity();
           } },
     };
     for (const auto& c : cases)
@@ -334,6 +328,48 @@ TEST (VoiceRender, ExtremeInputsStayFinite)
         EXPECT_TRUE (finite) << c.what;
         const auto& s = view (*e).voice (0).singers;
         for (int j = 0; j < view (*e).voice (0).singerCount; ++j)
+        {
+            EXPECT_GE (s.phase[j], 0.0) << c.what;
+            EXPECT_LT (s.phase[j], 1.0) << c.what;
+        }
+    }
+}
+
+TEST (VoiceRender, VoiceStatesNotesCannotReachStayFinite)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (EngineStages&)> apply;
+    };
+    const Case cases[] = {
+        { "a voice without singers", [] (EngineStages& st)
+          {
+              st.allocator.noteOn (60, 1.0f);
+              st.voice (0).singerCount = 0;
+          } },
+        { "an infinite note frequency folded for a hit", [] (EngineStages& st)
+          {
+              Contour c;
+              c.count = 2;
+              c.points[0] = point (0, 6, 0, 3, 6);
+              c.points[1] = point (3000, 6);
+              st.follower.setContour (c);
+              st.allocator.noteOn (60, 1.0f);
+              st.voice (0).f0 = std::numeric_limits<float>::infinity();
+          } },
+    };
+    for (const auto& c : cases)
+    {
+        const auto stages = EngineStages::make();
+        c.apply (*stages);
+        const auto out = stages->render (9600);
+        bool finite = true;
+        for (float x : out)
+            finite = finite && std::isfinite (x);
+        EXPECT_TRUE (finite) << c.what;
+        const auto& s = stages->voice (0).singers;
+        for (int j = 0; j < stages->voice (0).singerCount; ++j)
         {
             EXPECT_GE (s.phase[j], 0.0) << c.what;
             EXPECT_LT (s.phase[j], 1.0) << c.what;

@@ -83,9 +83,6 @@ private:
 /** The read-only view of an engine's state. */
 inline ChoirEngine::TestView view (const ChoirEngine& engine) noexcept { return ChoirEngine::TestView (engine); }
 
-/** Access to arrange an engine's voices for a test. */
-inline ChoirEngine::TestSetup setup (ChoirEngine& engine) noexcept { return ChoirEngine::TestSetup (engine); }
-
 /** A copy of a voice, on the heap (it is too large for comfort on a stack), for probing the
     contour follower without touching the engine. */
 inline std::unique_ptr<Voice> copyOfVoice (const ChoirEngine& engine, int slot) { return std::make_unique<Voice> (view (engine).voice (slot)); }
