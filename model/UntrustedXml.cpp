@@ -152,6 +152,9 @@ juce::String decodeUntrustedText (const void* data, int size)
         return juce::String::createStringFromData (data, size);
 
     const int start = size >= 3 && juce::CharPointer_UTF8::isByteOrderMark (bytes) ? 3 : 0;
+    // JUCE reads the byte after an empty remainder, which lies outside the caller's block.
+    if (start == size)
+        return {};
     if (isStrictUtf8 (bytes + start, size - start))
         return juce::String::createStringFromData (data, size);
 

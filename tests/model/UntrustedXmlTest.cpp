@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <cstring>
 
 using namespace Cantrel;
@@ -91,6 +93,12 @@ TEST (UntrustedXml, DecodesOnlyStrictUtf8AsUtf8)
         { "\xf4\x90\x80\x80!", windows1252 ("\xf4\x90\x80\x80!") }, // beyond U+10FFFF
         { "cut \xe2\x82", windows1252 ("cut \xe2\x82") },        // a sequence cut short
     };
+    // A block of nothing but the UTF-8 mark, held in exactly its own bytes (AddressSanitizer sees
+    // a read beyond them).
+    const auto markOnly = std::make_unique<juce::uint8[]> (3);
+    markOnly[0] = 0xef, markOnly[1] = 0xbb, markOnly[2] = 0xbf;
+    EXPECT_EQ (decodeUntrustedText (markOnly.get(), 3), juce::String());
+
     for (const auto& c : cases)
     {
         const auto text = decodeUntrustedText (c.bytes, (int) std::strlen (c.bytes));

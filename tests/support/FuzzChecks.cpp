@@ -9,6 +9,7 @@
 #include "plugin/CantrelProcessor.h"
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -152,11 +153,10 @@ Contour throughXmlText (const Contour& contour)
     return xml != nullptr ? readContour (juce::ValueTree::fromXml (*xml)) : Contour();
 }
 
-/** Text from outside as the readers decode it: UTF-8 when it is valid, else Windows-1252 (JUCE's
-    plain UTF-8 decoding reads past the end of malformed text). */
+/** Text from outside as the readers decode it: UTF-8 when it is well-formed, else Windows-1252. */
 juce::String decodedText (const std::uint8_t* data, std::size_t size)
 {
-    return juce::String::createStringFromData (data, static_cast<int> (size));
+    return decodeUntrustedText (data, static_cast<int> (juce::jmin (size, (std::size_t) std::numeric_limits<int>::max())));
 }
 
 // --- host state -------------------------------------------------------------------------------
